@@ -1,0 +1,40 @@
+// Time as a seam. Everything in the driver that sleeps or waits for a
+// deadline takes a Clock, so tests can run a whole print job, with its
+// 45-second status polling, in milliseconds.
+#pragma once
+
+#include <chrono>
+#include <mutex>
+#include <vector>
+
+namespace labelprinter {
+
+class Clock {
+ public:
+  using duration = std::chrono::steady_clock::duration;
+  using time_point = std::chrono::steady_clock::time_point;
+
+  virtual ~Clock() = default;
+  virtual time_point now() = 0;
+  virtual void sleep_for(duration d) = 0;
+};
+
+// The real clock: std::chrono::steady_clock and std::this_thread::sleep_for.
+Clock& steady_clock();
+
+// A clock for tests: time stands still except when something sleeps on it or
+// the test calls advance(). Every sleep is recorded. Thread-safe.
+class ManualClock final : public Clock {
+ public:
+  time_point now() override;
+  void sleep_for(duration d) override;  // advances time at once, never blocks
+  void advance(duration d);
+  std::vector<duration> sleeps();       // copy of every sleep so far, in order
+
+ private:
+  std::mutex mutex_;
+  time_point now_{};
+  std::vector<duration> sleeps_;
+};
+
+}  // namespace labelprinter

@@ -1,0 +1,42 @@
+// One printer protocol packet and its frame on the wire.
+//
+//   [0x03]  0x55 0x55  command  N  payload[N]  checksum  0xAA 0xAA
+//
+// The 0x03 "connect prefix" is present only in front of command 0xC1. The
+// checksum is command XOR N XOR every payload byte. A frame is N + 7 bytes
+// (N + 8 with the prefix); the same format is used in both directions.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "labelprinter/error.hpp"
+
+namespace labelprinter {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Packet {
+  std::uint8_t command = 0;
+  Bytes data;  // at most 255 bytes; the length byte is data.size() mod 256
+
+  // The frame bytes, connect prefix included for command 0xC1. Cannot fail.
+  Bytes to_bytes() const;
+
+  // Decodes exactly one frame (a leading connect prefix is accepted). Checks,
+  // first failure wins: length floor, header, tail, declared length, checksum.
+  // Errors are Protocol errors with texts such as "invalid packet tail".
+  static Result<Packet> from_bytes(std::span<const std::uint8_t> frame);
+
+  friend bool operator==(const Packet&, const Packet&) = default;
+};
+
+// Cuts at most one candidate frame (header to tail, unvalidated) from the
+// front of a receive buffer. Bytes before the first 0x55 0x55 are dropped once
+// a header is seen; an incomplete frame stays in place; a buffer of more than
+// 4096 bytes without any header is emptied. Never fails.
+std::optional<Bytes> drain_packet(Bytes& buffer);
+
+}  // namespace labelprinter

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds and runs every test:
+#   1. the plain build (build-test/): all tests, the window's end-to-end test included;
+#   2. AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/): all tests but the window;
+#   3. ThreadSanitizer (build-tsan/): the transport tests.
+# --quick runs step 1 only.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+quick=0
+[[ "${1:-}" == "--quick" ]] && quick=1
+
+scripts/deps.sh build test
+jobs=$(nproc)
+
+configure_and_build() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON "$@" >/dev/null
+  cmake --build "$dir" -j"$jobs"
+}
+
+status=0
+echo "== plain build"
+configure_and_build build-test
+ctest --test-dir build-test --output-on-failure -j"$jobs" || status=1
+
+if [[ $quick -eq 0 ]]; then
+  echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
+  configure_and_build build-asan -DTOVIRA_SANITIZE=address,undefined -DTOVIRA_BUILD_GUI=OFF
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build-asan --output-on-failure -j"$jobs" || status=1
+
+  echo "== ThreadSanitizer (transport tests)"
+  configure_and_build build-tsan -DTOVIRA_SANITIZE=thread -DTOVIRA_BUILD_GUI=OFF
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L transport || status=1
+fi
+exit $status
