@@ -1,0 +1,36 @@
+// The rendered QR code, shared by the preview, the PNG export and printing.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "labelprinter/raster.hpp"
+
+namespace tovira {
+
+// Colour of the light modules and the quiet zone.
+enum class QrBackground : std::uint8_t {
+  Solid = 0,        // opaque white (255, 255, 255, 255)
+  Transparent = 1,  // (0, 0, 0, 0)
+};
+
+// A square, row-major image, top row first; dark modules are (0, 0, 0, 255).
+// 8 x 8 pixels per module and a 4-module quiet zone: version 1 is 232 x 232.
+struct QrImage {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<labelprinter::Rgba> pixels;  // width * height colours
+
+  friend bool operator==(const QrImage&, const QrImage&) = default;
+};
+
+// "QR payload must be a mailto link." unless the payload starts with
+// "mailto:" (ASCII case-insensitive); level M up to 900 bytes, L above; the
+// shortest segmentation, the smallest version and the best mask. A payload
+// too long for version 40 gives "Could not create QR code: data too long".
+std::expected<QrImage, std::string> render_qr(std::string_view payload, QrBackground background);
+
+}  // namespace tovira
