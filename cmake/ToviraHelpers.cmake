@@ -19,4 +19,22 @@ function(tovira_add_gtest name)
     set(labels unit)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${labels}" TIMEOUT 300)
+  if("transport" IN_LIST labels)
+    set_property(GLOBAL APPEND PROPERTY TOVIRA_TRANSPORT_TESTS ${name})
+  endif()
+endfunction()
+
+# Marks any other target (a helper program a transport test runs) as needed
+# by the transport tests.
+function(tovira_needed_by_transport_tests)
+  set_property(GLOBAL APPEND PROPERTY TOVIRA_TRANSPORT_TESTS ${ARGN})
+endfunction()
+
+# `transport_tests` builds just what the ThreadSanitizer run needs.
+function(tovira_define_transport_tests_target)
+  get_property(targets GLOBAL PROPERTY TOVIRA_TRANSPORT_TESTS)
+  add_custom_target(transport_tests)
+  if(targets)
+    add_dependencies(transport_tests ${targets})
+  endif()
 endfunction()

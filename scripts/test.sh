@@ -12,25 +12,26 @@ quick=0
 scripts/deps.sh build test
 jobs=$(nproc)
 
+# configure_and_build DIR [TARGET] -- [CMAKE OPTIONS...]
 configure_and_build() {
-  local dir=$1; shift
+  local dir=$1 target=$2; shift 2
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON "$@" >/dev/null
-  cmake --build "$dir" -j"$jobs"
+  cmake --build "$dir" -j"$jobs" --target "$target"
 }
 
 status=0
 echo "== plain build"
-configure_and_build build-test
+configure_and_build build-test all
 ctest --test-dir build-test --output-on-failure -j"$jobs" || status=1
 
 if [[ $quick -eq 0 ]]; then
   echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
-  configure_and_build build-asan -DTOVIRA_SANITIZE=address,undefined -DTOVIRA_BUILD_GUI=OFF
+  configure_and_build build-asan all -DTOVIRA_SANITIZE=address,undefined -DTOVIRA_BUILD_GUI=OFF
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-asan --output-on-failure -j"$jobs" || status=1
 
   echo "== ThreadSanitizer (transport tests)"
-  configure_and_build build-tsan -DTOVIRA_SANITIZE=thread -DTOVIRA_BUILD_GUI=OFF
+  configure_and_build build-tsan transport_tests -DTOVIRA_SANITIZE=thread -DTOVIRA_BUILD_GUI=OFF
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L transport || status=1
 fi
