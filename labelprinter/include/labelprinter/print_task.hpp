@@ -1,0 +1,135 @@
+// The B1 print sequence: one encoded label, one page, `copies` copies, on a
+// printer that Printer::connect has brought into a session. Written once for
+// every RequestTransport; all waiting goes through a Clock.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "labelprinter/clock.hpp"
+#include "labelprinter/commands.hpp"
+#include "labelprinter/encoding.hpp"
+#include "labelprinter/error.hpp"
+#include "labelprinter/protocol.hpp"
+#include "labelprinter/transport.hpp"
+
+namespace labelprinter {
+
+struct PrintOptions {
+  LabelSize label_size;        // carried with the job; not read by print_b1
+  std::uint16_t copies = 1;    // sent in the page size, awaited by the status poll
+  std::uint8_t density = 3;    // sent unchanged
+  std::uint8_t label_type = 1; // sent unchanged
+
+  friend bool operator==(const PrintOptions&, const PrintOptions&) = default;
+};
+
+// Pacing and limits of the sequence.
+inline constexpr std::chrono::milliseconds kPollInterval{300};
+inline constexpr std::chrono::seconds kPrintFinishLimit{45};
+inline constexpr std::uint32_t kMaxStatusPolls = 120;
+inline constexpr std::uint32_t kMaxPrintEndAttempts = 60;
+
+// The pause between the row burst and page end: 500 ms up to 166 rows, then
+// 3 ms per row, at most 15 s.
+constexpr std::chrono::milliseconds rows_settle_time(std::uint16_t height) {
+  return std::chrono::milliseconds{std::clamp<std::uint32_t>(3u * height, 500, 15000)};
+}
+
+// The status answer says the page is out: code 0xB3, pages printed
+// (big-endian data[0..1]) >= copies, print progress data[2] >= 100 unless
+// absent, feed progress data[3] >= 100 unless absent.
+bool page_complete(const Packet& status, std::uint16_t copies);
+
+// Calls pause on construction and resume on destruction, so every way out
+// of a job resumes the heartbeat.
+template <RequestTransport T>
+class HeartbeatPause {
+ public:
+  explicit HeartbeatPause(T& transport) : transport_(transport) { transport_.pause_heartbeat(); }
+  ~HeartbeatPause() { transport_.resume_heartbeat(); }
+  HeartbeatPause(const HeartbeatPause&) = delete;
+  HeartbeatPause& operator=(const HeartbeatPause&) = delete;
+
+ private:
+  T& transport_;
+};
+
+// Sends one configuration request; the answer is not examined. Any failure
+// becomes Protocol "{step} failed: {inner display text}".
+template <RequestTransport T>
+Result<void> send_step(T& transport, std::string_view step, const Packet& request) {
+  auto answer = transport.send_and_wait(request, kResponseTimeout);
+  if (!answer) return fail(NiimbotError::protocol(std::string(step) + " failed: " + answer.error().display()));
+  return {};
+}
+
+// Polls print_status every 300 ms until the page is out. Protocol "timed out
+// waiting for print to finish after {n} attempts" once more than 45 s have
+// passed (checked before each poll); Timeout after 120 polls; request
+// failures pass unchanged.
+template <RequestTransport T>
+Result<void> wait_for_page_complete(T& transport, std::uint16_t copies, Clock& clock = steady_clock()) {
+  const auto start = clock.now();
+  std::uint32_t attempts = 0;
+  for (;;) {
+    if (clock.now() - start > kPrintFinishLimit) {
+      return fail(NiimbotError::protocol("timed out waiting for print to finish after " + std::to_string(attempts) +
+                                         " attempts"));
+    }
+    auto status = transport.send_and_wait(builder::print_status(), kResponseTimeout);
+    if (!status) return fail(std::move(status.error()));
+    if (page_complete(*status, copies)) return {};
+    clock.sleep_for(kPollInterval);
+    if (++attempts >= kMaxStatusPolls) return fail(NiimbotError::timeout());
+  }
+}
+
+// Sends print_end until it is acknowledged (0xF4 with data[0] == 1), 300 ms
+// apart, at most 60 times; then Timeout. Request failures pass unchanged.
+template <RequestTransport T>
+Result<void> finalize_print(T& transport, Clock& clock = steady_clock()) {
+  for (std::uint32_t attempt = 0; attempt < kMaxPrintEndAttempts; ++attempt) {
+    auto answer = transport.send_and_wait(builder::print_end(), kResponseTimeout);
+    if (!answer) return fail(std::move(answer.error()));
+    if (answer->command == answer::kPrintEnd && !answer->data.empty() && answer->data[0] == 1) return {};
+    clock.sleep_for(kPollInterval);
+  }
+  return fail(NiimbotError::timeout());
+}
+
+// The whole job with the heartbeat paused; the heartbeat is resumed on every
+// path. The first failing step ends it; nothing is retried or cancelled.
+template <RequestTransport T>
+Result<void> print_b1(T& transport, const PrinterProfile& profile, const EncodedImage& image,
+                      const PrintOptions& options, Clock& clock = steady_clock()) {
+  HeartbeatPause<T> paused(transport);
+
+  if (profile.printhead_width < image.width) {
+    return fail(NiimbotError::invalid_image("image width " + std::to_string(image.width) + " exceeds printhead " +
+                                            std::to_string(profile.printhead_width)));
+  }
+  if (auto r = send_step(transport, "set_density", builder::set_density(options.density)); !r) return r;
+  if (auto r = send_step(transport, "set_label_type", builder::set_label_type(options.label_type)); !r) return r;
+  if (auto r = send_step(transport, "print_start", builder::print_start_7b(1)); !r) return r;
+  if (auto r = send_step(transport, "page_start", builder::page_start()); !r) return r;
+  if (auto r = send_step(transport, "set_page_size",
+                         builder::set_page_size_6b(image.height, image.padded_width, options.copies));
+      !r) {
+    return r;
+  }
+
+  const std::vector<Packet> rows = row_packets_for_image(image);
+  if (auto r = transport.write_burst(rows); !r) return r;
+  clock.sleep_for(rows_settle_time(image.height));
+
+  if (auto r = send_step(transport, "page_end", builder::page_end()); !r) return r;
+  if (auto r = wait_for_page_complete(transport, options.copies, clock); !r) return r;
+  return finalize_print(transport, clock);
+}
+
+}  // namespace labelprinter

@@ -1,0 +1,85 @@
+#include "labelprinter/packet.hpp"
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+namespace labelprinter {
+namespace {
+
+constexpr std::uint8_t kConnectPrefix = 0x03;
+constexpr std::uint8_t kConnectCommand = 0xC1;
+constexpr std::uint8_t kHeaderByte = 0x55;
+constexpr std::uint8_t kTailByte = 0xAA;
+constexpr std::size_t kFrameOverhead = 7;  // header 2, command, length, checksum, tail 2
+// A buffer this long without any header is garbage, not a frame in progress.
+constexpr std::size_t kMaxHeaderlessBuffer = 4096;
+
+std::string hex2(std::uint8_t value) {
+  std::array<char, 3> text{};
+  std::snprintf(text.data(), text.size(), "%02x", static_cast<unsigned>(value));
+  return text.data();
+}
+
+}  // namespace
+
+Bytes Packet::to_bytes() const {
+  const auto length = static_cast<std::uint8_t>(data.size());
+  Bytes frame;
+  frame.reserve(data.size() + kFrameOverhead + 1);
+  if (command == kConnectCommand) frame.push_back(kConnectPrefix);
+  frame.insert(frame.end(), {kHeaderByte, kHeaderByte, command, length});
+  frame.insert(frame.end(), data.begin(), data.end());
+  std::uint8_t checksum = command ^ length;
+  for (std::uint8_t byte : data) checksum ^= byte;
+  frame.insert(frame.end(), {checksum, kTailByte, kTailByte});
+  return frame;
+}
+
+Result<Packet> Packet::from_bytes(std::span<const std::uint8_t> frame) {
+  if (frame.size() >= 3 && frame[0] == kConnectPrefix && frame[1] == kHeaderByte && frame[2] == kHeaderByte) {
+    frame = frame.subspan(1);
+  }
+  if (frame.size() < kFrameOverhead) {
+    return fail(NiimbotError::protocol("packet too short (" + std::to_string(frame.size()) + " bytes)"));
+  }
+  if (frame[0] != kHeaderByte || frame[1] != kHeaderByte) return fail(NiimbotError::protocol("invalid packet header"));
+  if (frame[frame.size() - 2] != kTailByte || frame[frame.size() - 1] != kTailByte) {
+    return fail(NiimbotError::protocol("invalid packet tail"));
+  }
+  const std::uint8_t command = frame[2];
+  const std::uint8_t length = frame[3];
+  const std::size_t expected = std::size_t{length} + kFrameOverhead;
+  if (frame.size() != expected) {
+    return fail(NiimbotError::protocol("invalid packet length (got " + std::to_string(frame.size()) + ", expected " +
+                                       std::to_string(expected) + ")"));
+  }
+  const auto payload = frame.subspan(4, length);
+  std::uint8_t checksum = command ^ length;
+  for (std::uint8_t byte : payload) checksum ^= byte;
+  const std::uint8_t received = frame[4 + std::size_t{length}];
+  if (checksum != received) {
+    return fail(NiimbotError::protocol("checksum mismatch (expected " + hex2(checksum) + ", got " + hex2(received) + ")"));
+  }
+  return Packet{command, Bytes(payload.begin(), payload.end())};
+}
+
+std::optional<Bytes> drain_packet(Bytes& buffer) {
+  if (buffer.size() < 2) return std::nullopt;
+  std::size_t start = 0;
+  while (start + 1 < buffer.size() && !(buffer[start] == kHeaderByte && buffer[start + 1] == kHeaderByte)) ++start;
+  if (start + 1 >= buffer.size()) {
+    // Keep a short tail: a lone trailing 0x55 may begin the next header.
+    if (buffer.size() > kMaxHeaderlessBuffer) buffer.clear();
+    return std::nullopt;
+  }
+  buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(start));
+  if (buffer.size() < kFrameOverhead) return std::nullopt;
+  const std::size_t frame_size = std::size_t{buffer[3]} + kFrameOverhead;
+  if (buffer.size() < frame_size) return std::nullopt;
+  Bytes frame(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(frame_size));
+  buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(frame_size));
+  return frame;
+}
+
+}  // namespace labelprinter
