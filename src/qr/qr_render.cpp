@@ -1,0 +1,116 @@
+#include <qrencode.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "qr/qr_image.hpp"
+#include "qr/qr_segments.hpp"
+
+namespace tovira {
+namespace {
+
+constexpr std::size_t kLevelMMaxBytes = 900;
+constexpr std::uint32_t kQuietZoneModules = 4;
+constexpr std::uint32_t kPixelsPerModule = 8;
+
+constexpr labelprinter::Rgba kDark{0, 0, 0, 255};
+constexpr labelprinter::Rgba kLightSolid{255, 255, 255, 255};
+constexpr labelprinter::Rgba kLightTransparent{0, 0, 0, 0};
+
+std::string encoder_failure(int error) {
+  const char* reason = error == ERANGE   ? "data too long"
+                       : error == ENOMEM ? "out of memory"
+                       : error == EINVAL ? "invalid input"
+                                         : std::strerror(error);
+  return std::string("Could not create QR code: ") + reason;
+}
+
+bool is_mailto(std::string_view payload) {
+  constexpr std::string_view kScheme = "mailto:";
+  if (payload.size() < kScheme.size()) return false;
+  return std::equal(kScheme.begin(), kScheme.end(), payload.begin(), [](char want, char got) {
+    const char lower = got >= 'A' && got <= 'Z' ? static_cast<char>(got - 'A' + 'a') : got;
+    return want == lower;
+  });
+}
+
+QRencodeMode encoder_mode(QrSegmentMode mode) {
+  switch (mode) {
+    case QrSegmentMode::Numeric: return QR_MODE_NUM;
+    case QrSegmentMode::Alphanumeric: return QR_MODE_AN;
+    case QrSegmentMode::Byte: break;
+  }
+  return QR_MODE_8;
+}
+
+struct InputDeleter {
+  void operator()(QRinput* input) const { QRinput_free(input); }
+};
+struct CodeDeleter {
+  void operator()(QRcode* code) const { QRcode_free(code); }
+};
+
+// The symbol as the encoder's module grid: width x width bytes, bit 0 dark.
+std::expected<std::unique_ptr<QRcode, CodeDeleter>, std::string> encode(std::string_view payload,
+                                                                        QrEcLevel level) {
+  const std::optional<QrSegmentPlan> plan = plan_qr_segments(payload, level);
+  if (!plan) return std::unexpected(encoder_failure(ERANGE));
+
+  // With the version fixed the encoder keeps it (it only ever grows a
+  // version that is too small) and picks the mask with the lowest penalty.
+  std::unique_ptr<QRinput, InputDeleter> input(
+      QRinput_new2(plan->version, level == QrEcLevel::L ? QR_ECLEVEL_L : QR_ECLEVEL_M));
+  if (!input) return std::unexpected(encoder_failure(errno));
+  const auto* bytes = reinterpret_cast<const unsigned char*>(payload.data());
+  for (const QrSegment& segment : plan->segments) {
+    if (QRinput_append(input.get(), encoder_mode(segment.mode), static_cast<int>(segment.length),
+                       bytes + segment.begin) != 0) {
+      return std::unexpected(encoder_failure(errno));
+    }
+  }
+  std::unique_ptr<QRcode, CodeDeleter> code(QRcode_encodeInput(input.get()));
+  if (!code) return std::unexpected(encoder_failure(errno));
+  return code;
+}
+
+}  // namespace
+
+std::expected<QrImage, std::string> render_qr(std::string_view payload, QrBackground background) {
+  if (!is_mailto(payload)) return std::unexpected(std::string("QR payload must be a mailto link."));
+
+  const QrEcLevel level = payload.size() <= kLevelMMaxBytes ? QrEcLevel::M : QrEcLevel::L;
+  auto code = encode(payload, level);
+  if (!code) return std::unexpected(std::move(code.error()));
+
+  const auto modules = static_cast<std::uint32_t>((*code)->width);
+  const std::uint32_t side = (modules + 2 * kQuietZoneModules) * kPixelsPerModule;
+  const labelprinter::Rgba light = background == QrBackground::Solid ? kLightSolid : kLightTransparent;
+
+  QrImage image;
+  image.width = side;
+  image.height = side;
+  image.pixels.assign(std::size_t{side} * side, light);
+
+  // Draw each module row once into the first of its 8 pixel rows, then copy
+  // that row down; the quiet zone is already light.
+  const std::size_t row_bytes = std::size_t{side} * sizeof(labelprinter::Rgba);
+  const unsigned char* grid = (*code)->data;
+  for (std::uint32_t my = 0; my < modules; ++my) {
+    const std::size_t top = std::size_t{(my + kQuietZoneModules) * kPixelsPerModule} * side;
+    labelprinter::Rgba* row = image.pixels.data() + top;
+    for (std::uint32_t mx = 0; mx < modules; ++mx) {
+      if (grid[std::size_t{my} * modules + mx] & 1) {
+        std::fill_n(row + (mx + kQuietZoneModules) * kPixelsPerModule, kPixelsPerModule, kDark);
+      }
+    }
+    for (std::uint32_t copy = 1; copy < kPixelsPerModule; ++copy) {
+      std::memcpy(row + std::size_t{copy} * side, row, row_bytes);
+    }
+  }
+  return image;
+}
+
+}  // namespace tovira
