@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "labelprinter/ble.hpp"
+#include "transport/ble/scan_order.hpp"
 
 namespace labelprinter {
 namespace {
@@ -27,7 +28,7 @@ bool name_matches_prefixes(std::string_view name, const std::vector<std::string>
   return std::ranges::any_of(upper_prefixes, [&](const std::string& prefix) { return upper.starts_with(prefix); });
 }
 
-std::vector<std::string> upper_case_prefixes(const std::vector<std::string>& prefixes) {
+std::vector<std::string> ble::upper_case_prefixes(const std::vector<std::string>& prefixes) {
   std::vector<std::string> out;
   out.reserve(prefixes.size());
   for (const auto& prefix : prefixes) out.push_back(ascii_upper(prefix));
