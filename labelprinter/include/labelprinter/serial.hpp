@@ -1,0 +1,129 @@
+// The printer over a serial port: its USB connection presents itself as one.
+//
+// Line settings: 115200 baud, 8 data bits, no parity, 1 stop bit, no flow
+// control; modem control lines are left as the port comes up. Frames are cut
+// out of the incoming byte stream with drain_packet; a background heartbeat
+// keeps the printer awake between requests.
+//
+// Locks, always in this order:
+//   1. "command lock": one whole exchange (transceive, write_burst) or one
+//      heartbeat beat at a time;
+//   2. under it, at most one of "serial port lock" (the open port) and
+//      "rx buffer lock" (bytes read but not yet consumed as frames).
+// The raw Transport operations (read, write) take only the inner locks.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "labelprinter/clock.hpp"
+#include "labelprinter/error.hpp"
+#include "labelprinter/packet.hpp"
+#include "labelprinter/transport.hpp"
+
+namespace labelprinter {
+
+// One entry of the machine's port list.
+struct SerialDevice {
+  std::string port_name;    // the name to open the port by, as the OS reports it
+  std::string description;  // describe_port() of its kind
+
+  friend bool operator==(const SerialDevice&, const SerialDevice&) = default;
+};
+
+enum class SerialPortKind : std::uint8_t { Usb, Pci, Bluetooth, Unknown };
+
+// "USB 3513:0002" (vendor then product id, four lowercase hex digits each),
+// "PCI serial", "Bluetooth serial" or "unknown". The ids matter only for Usb.
+std::string describe_port(SerialPortKind kind, std::uint16_t usb_vendor_id = 0, std::uint16_t usb_product_id = 0);
+
+// Something that lists the machine's serial ports, in enumeration order. The
+// seam through which tests hand port lists to open("auto") and to discovery.
+using PortLister = std::function<Result<std::vector<SerialDevice>>()>;
+
+class SerialTransport {
+ public:
+  // Every serial port of the machine, in the order the OS enumerates them;
+  // an enumeration failure is a Transport error with its text.
+  static Result<std::vector<SerialDevice>> list_ports();
+
+  // "auto" (exactly, lower case) opens the only port there is; any other text
+  // is a port name used unchanged. Errors (Transport): the enumeration's
+  // text, "no serial ports detected", "multiple serial ports detected; pass
+  // --address explicitly: COM3 (USB 3513:0002), COM4 (unknown)", or the
+  // system's text for a port that cannot be opened. The heartbeat is not
+  // started. Deadlines and the burst pauses use `clock`.
+  static Result<SerialTransport> open(std::string_view address, Clock& clock = steady_clock());
+  static Result<SerialTransport> open(std::string_view address, const PortLister& list_ports,
+                                      Clock& clock = steady_clock());
+
+  SerialTransport(SerialTransport&&) noexcept;
+  SerialTransport& operator=(SerialTransport&&) noexcept;
+  SerialTransport(const SerialTransport&) = delete;
+  SerialTransport& operator=(const SerialTransport&) = delete;
+  // Stops and joins the heartbeat, then closes the port.
+  ~SerialTransport();
+
+  // The port actually opened ("auto" resolved).
+  const std::string& port_name() const;
+
+  // --- Transport ---
+  // One complete frame within kResponseTimeout; `max` is ignored.
+  Result<Bytes> read(std::size_t max);
+  // write_raw.
+  Result<void> write(std::span<const std::uint8_t> bytes);
+
+  // --- RequestTransport ---
+  Result<void> write_burst(std::span<const Packet> packets);
+  Result<Packet> send_and_wait(const Packet& packet, std::chrono::milliseconds timeout) {
+    return transceive(packet, timeout);
+  }
+  void session_begin() { start_heartbeat(); }
+  void pause_heartbeat() { stop_heartbeat(); }
+  void resume_heartbeat() { start_heartbeat(); }
+
+  // --- The operations behind the contracts ---
+  // Writes all bytes, then waits until the port has sent them.
+  Result<void> write_raw(std::span<const std::uint8_t> bytes);
+  // The next complete frame (unvalidated, header to tail) within `timeout`.
+  // Silence until the deadline is Timeout; a failing or vanished port is a
+  // Transport error with the system's text.
+  Result<Bytes> read_frame(Clock::duration timeout);
+  // One request and its answer, under the command lock. Heartbeat answers
+  // (0xD9) are skipped unless the request is itself a heartbeat (0xDC).
+  Result<Packet> transceive(const Packet& packet, Clock::duration timeout);
+
+  // Starts the heartbeat thread unless one runs: every 2 s (first beat 2 s
+  // after the start) it writes 55 55 DC 01 04 D9 AA AA under the command lock
+  // and ignores write failures; it never reads. A thread that cannot be
+  // started terminates the program.
+  void start_heartbeat() noexcept;
+  // Stops the heartbeat and waits for its thread to end; may wait for one
+  // beat that is already queued for the command lock. No-op when none runs.
+  void stop_heartbeat();
+  bool heartbeat_running() const;
+
+  // A burst pauses kBurstPause after the frame at every non-zero multiple of
+  // this zero-based index: after the 65th, 129th, 193rd ... frame.
+  static constexpr std::size_t kBurstPacing = 64;
+  static constexpr std::chrono::milliseconds kBurstPause{2};
+  static constexpr std::chrono::seconds kHeartbeatInterval{2};
+
+ private:
+  struct State;
+  explicit SerialTransport(std::unique_ptr<State> state);
+
+  std::unique_ptr<State> state_;
+};
+
+static_assert(Transport<SerialTransport>);
+static_assert(RequestTransport<SerialTransport>);
+
+}  // namespace labelprinter

@@ -1,0 +1,41 @@
+// One open serial port: line settings, whole writes with a drain, and reads
+// with a bounded wait. Not thread-safe; the transport's "serial port lock"
+// guards it. Keeps Asio out of every other translation unit.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "labelprinter/error.hpp"
+#include "labelprinter/packet.hpp"
+
+namespace labelprinter::serial_detail {
+
+class SerialPort {
+ public:
+  // 115200 8N1, no flow control. Errors carry the system's text.
+  static Result<std::unique_ptr<SerialPort>> open(const std::string& name);
+
+  ~SerialPort();
+  SerialPort(const SerialPort&) = delete;
+  SerialPort& operator=(const SerialPort&) = delete;
+
+  // All bytes, partial writes retried; returns once they are handed over.
+  Result<void> write_all(std::span<const std::uint8_t> bytes);
+  // Waits until everything written has left the port.
+  Result<void> drain();
+  // Up to `max` bytes; empty when nothing arrived within `wait`. A port whose
+  // peer hung up or that vanished is an error, never an empty read.
+  Result<Bytes> read_some(std::size_t max, std::chrono::milliseconds wait);
+
+ private:
+  struct Impl;
+  explicit SerialPort(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace labelprinter::serial_detail

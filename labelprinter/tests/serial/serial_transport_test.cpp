@@ -1,0 +1,226 @@
+// SerialTransport against a pseudo-terminal: the test plays the printer.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "labelprinter/commands.hpp"
+#include "labelprinter/serial.hpp"
+#include "pty_printer.hpp"
+
+namespace labelprinter {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::PtyPrinter;
+
+const Bytes kStatusAnswer = Packet{0xB3, {0x00, 0x01, 0x02}}.to_bytes();
+const Bytes kHeartbeatAnswer = Packet{0xD9, {0x01, 0x02, 0x03, 0x04}}.to_bytes();
+const Bytes kHeartbeatFrame = {0x55, 0x55, 0xDC, 0x01, 0x04, 0xD9, 0xAA, 0xAA};
+
+Bytes concat(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+Bytes slice(const Bytes& bytes, std::size_t from, std::size_t to) { return Bytes(bytes.begin() + from, bytes.begin() + to); }
+
+class SerialOverPty : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(printer.port_name().empty());
+    auto opened = SerialTransport::open(printer.port_name());
+    ASSERT_TRUE(opened) << opened.error().display();
+    transport.emplace(std::move(*opened));
+  }
+
+  PtyPrinter printer;
+  std::optional<SerialTransport> transport;
+};
+
+// The printer reads one request, then sends its answer in chunks with a pause
+// between them, so a chunk boundary is also a boundary between port reads.
+struct ExchangeCase {
+  std::string name;
+  Packet request;
+  std::vector<Bytes> answer_chunks;
+  Result<Packet> expected;
+};
+
+TEST_F(SerialOverPty, RequestsGetTheirAnswerFromTheByteStream) {
+  const Packet status = builder::print_status();
+  const Packet heartbeat = builder::heartbeat(4);
+  const std::vector<ExchangeCase> cases = {
+      {"plain answer", status, {kStatusAnswer}, Packet{0xB3, {0x00, 0x01, 0x02}}},
+      {"heartbeat answer skipped", status, {kHeartbeatAnswer, kStatusAnswer}, Packet{0xB3, {0x00, 0x01, 0x02}}},
+      {"heartbeat answer in the same read skipped", status, {concat({kHeartbeatAnswer, kStatusAnswer})},
+       Packet{0xB3, {0x00, 0x01, 0x02}}},
+      {"heartbeat request takes the D9 frame", heartbeat, {kHeartbeatAnswer, kStatusAnswer},
+       Packet{0xD9, {0x01, 0x02, 0x03, 0x04}}},
+      {"frame split across reads", status, {slice(kStatusAnswer, 0, 5), slice(kStatusAnswer, 5, kStatusAnswer.size())},
+       Packet{0xB3, {0x00, 0x01, 0x02}}},
+      {"garbage before the frame", status, {{0x00, 0x12, 0x55, 0x34}, kStatusAnswer}, Packet{0xB3, {0x00, 0x01, 0x02}}},
+      {"undecodable answer is not retried", status,
+       {{0x55, 0x55, 0xB3, 0x01, 0x00, 0x00, 0xAA, 0xAA}, kStatusAnswer},
+       fail(NiimbotError::protocol("checksum mismatch (expected b2, got 00)"))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes request = c.request.to_bytes();
+    Bytes seen_request;
+    std::jthread printer_side([&] {
+      seen_request = printer.receive(request.size(), 2s);
+      for (const auto& chunk : c.answer_chunks) {
+        printer.send(chunk);
+        std::this_thread::sleep_for(30ms);
+      }
+    });
+    const auto answer = transport->send_and_wait(c.request, 2000ms);
+    printer_side.join();
+    EXPECT_EQ(seen_request, request);
+    EXPECT_EQ(answer, c.expected);
+    // Whatever the printer sent after the answer is still buffered; drop it
+    // so the next case starts clean.
+    while (transport->read_frame(50ms)) {
+    }
+  }
+}
+
+TEST_F(SerialOverPty, SilenceEndsInTimeoutAtTheCallersDeadline) {
+  const auto start = std::chrono::steady_clock::now();
+  const auto answer = transport->send_and_wait(builder::print_status(), 100ms);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error(), NiimbotError::timeout());
+  // Not cut short, and not stretched to the port's own 500 ms read wait.
+  EXPECT_GE(elapsed, 100ms);
+  EXPECT_LT(elapsed, 450ms);
+}
+
+TEST_F(SerialOverPty, LateAnswerIsTakenAsTheNextRequestsAnswer) {
+  ASSERT_FALSE(transport->send_and_wait(builder::print_status(), 50ms));
+  printer.send(kStatusAnswer);  // the answer to the request that timed out
+
+  const auto answer = transport->send_and_wait(builder::page_end(), 1000ms);
+  ASSERT_TRUE(answer) << answer.error().display();
+  EXPECT_EQ(answer->command, 0xB3);
+  const Bytes wire = printer.receive(16, 500ms);
+  EXPECT_EQ(wire, concat({builder::print_status().to_bytes(), builder::page_end().to_bytes()}));
+}
+
+TEST_F(SerialOverPty, PartialFrameStaysBufferedAndTwoFramesComeOutOneByOne) {
+  printer.send(slice(kStatusAnswer, 0, 4));
+  EXPECT_EQ(transport->read_frame(50ms), fail(NiimbotError::timeout()));
+  printer.send(concat({slice(kStatusAnswer, 4, kStatusAnswer.size()), kHeartbeatAnswer}));
+  EXPECT_EQ(transport->read_frame(1s), kStatusAnswer);
+
+  // Both frames came in one read: the second needs no port read, so it is
+  // still returned after the printer has gone away.
+  printer.hang_up();
+  EXPECT_EQ(transport->read_frame(1s), kHeartbeatAnswer);
+}
+
+TEST_F(SerialOverPty, PeerHangUpIsATransportErrorWithTheSystemText) {
+  printer.hang_up();
+  const auto read = transport->read(1024);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().kind(), NiimbotError::Kind::Transport);
+  EXPECT_FALSE(read.error().message().empty());
+
+  const auto answer = transport->send_and_wait(builder::print_status(), 1s);
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error(), NiimbotError::from_system(std::error_code(EIO, std::system_category())));
+
+  const std::vector<Packet> burst(3, builder::page_end());
+  EXPECT_EQ(transport->write_burst(burst), fail(NiimbotError::from_system(std::error_code(EIO, std::system_category()))));
+}
+
+// Rows 0..count-1 as empty-row packets: distinct frames, easy to compare.
+std::vector<Packet> rows(std::size_t count) {
+  std::vector<Packet> packets;
+  for (std::size_t i = 0; i < count; ++i) packets.push_back(builder::print_empty_row(static_cast<std::uint16_t>(i), 1));
+  return packets;
+}
+
+TEST(SerialBurst, PausesTwoMillisecondsAfterEverySixtyFourFramesAndSendsAllInOrder) {
+  struct Case {
+    std::size_t packets;
+    std::vector<Clock::duration> sleeps;
+  };
+  const std::vector<Case> cases = {
+      {0, {}},
+      {1, {}},
+      {64, {}},
+      {65, {2ms}},  // after the 65th frame (index 64)
+      {130, {2ms, 2ms}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.packets);
+    PtyPrinter printer;
+    ManualClock clock;
+    auto transport = SerialTransport::open(printer.port_name(), clock);
+    ASSERT_TRUE(transport) << transport.error().display();
+
+    const auto packets = rows(c.packets);
+    Bytes expected;
+    for (const auto& packet : packets) {
+      const Bytes frame = packet.to_bytes();
+      expected.insert(expected.end(), frame.begin(), frame.end());
+    }
+    Bytes wire;
+    std::jthread printer_side([&] { wire = printer.receive(expected.size(), expected.empty() ? 0ms : 2s); });
+    EXPECT_TRUE(transport->write_burst(packets));
+    printer_side.join();
+    EXPECT_EQ(clock.sleeps(), c.sleeps);
+    EXPECT_EQ(wire, expected);
+  }
+}
+
+TEST_F(SerialOverPty, HeartbeatBeatsAboutEveryTwoSecondsFromOneThreadOnly) {
+  transport->stop_heartbeat();  // none running: a no-op
+  EXPECT_FALSE(transport->heartbeat_running());
+
+  const auto start = std::chrono::steady_clock::now();
+  transport->session_begin();
+  transport->start_heartbeat();  // already running: no second thread
+  EXPECT_TRUE(transport->heartbeat_running());
+
+  EXPECT_EQ(printer.receive(kHeartbeatFrame.size(), 3s), kHeartbeatFrame);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 1900ms);
+  // A second thread would have beaten at the same moment.
+  EXPECT_EQ(printer.receive(1, 300ms), Bytes{});
+
+  transport->pause_heartbeat();
+  EXPECT_FALSE(transport->heartbeat_running());
+  transport->resume_heartbeat();
+  EXPECT_TRUE(transport->heartbeat_running());
+  // Dropping the transport with the heartbeat running stops and joins it.
+}
+
+TEST_F(SerialOverPty, HeartbeatWaitsForTheExchangeInProgress) {
+  transport->start_heartbeat();
+  const Bytes request = builder::print_status().to_bytes();
+  Bytes seen_request, during_exchange, after_answer;
+  std::jthread printer_side([&] {
+    seen_request = printer.receive(request.size(), 1s);
+    // The first beat is due at 2 s, while the request still waits for its
+    // answer: it must not reach the wire before the answer is in.
+    during_exchange = printer.receive(1, 2400ms);
+    printer.send(kStatusAnswer);
+    after_answer = printer.receive(kHeartbeatFrame.size(), 2s);
+  });
+  const auto answer = transport->send_and_wait(builder::print_status(), 5s);
+  printer_side.join();
+
+  ASSERT_TRUE(answer) << answer.error().display();
+  EXPECT_EQ(answer->command, 0xB3);
+  EXPECT_EQ(seen_request, request);
+  EXPECT_EQ(during_exchange, Bytes{});
+  EXPECT_EQ(after_answer, kHeartbeatFrame);
+}
+
+}  // namespace
+}  // namespace labelprinter
