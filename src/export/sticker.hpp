@@ -1,0 +1,19 @@
+// The sticker layout: the QR code alone, centred on a white 3.5 x 2.0 inch
+// sticker at 300 dots per inch.
+#pragma once
+
+#include "labelprinter/raster.hpp"
+#include "qr/qr_image.hpp"
+
+namespace tovira {
+
+inline constexpr double kStickerWidthInches = 3.5;
+inline constexpr double kStickerHeightInches = 2.0;
+inline constexpr double kStickerDotsPerInch = 300.0;
+inline constexpr double kStickerQrInches = 1.5;
+
+// 1050 x 600 pixels, opaque white, with the QR code resampled (nearest
+// neighbour) to 450 x 450 at (300, 75), whatever the QR image's size.
+labelprinter::RgbaImage compose_sticker(const QrImage& qr);
+
+}  // namespace tovira
