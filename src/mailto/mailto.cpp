@@ -1,0 +1,54 @@
+#include "mailto/mailto.hpp"
+
+#include <ctime>
+
+namespace tovira {
+
+std::chrono::year_month_day today_local() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return std::chrono::year_month_day{std::chrono::year{local.tm_year + 1900},
+                                     std::chrono::month{static_cast<unsigned>(local.tm_mon + 1)},
+                                     std::chrono::day{static_cast<unsigned>(local.tm_mday)}};
+}
+
+std::string format_short_date(std::chrono::year_month_day date) {
+  const int year = static_cast<int>(date.year());
+  const int yy = ((year % 100) + 100) % 100;
+  std::string text = std::to_string(static_cast<unsigned>(date.month()));
+  text += '/';
+  text += std::to_string(static_cast<unsigned>(date.day()));
+  text += '/';
+  text += static_cast<char>('0' + yy / 10);
+  text += static_cast<char>('0' + yy % 10);
+  return text;
+}
+
+std::string encode_component(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string encoded;
+  encoded.reserve(text.size() * 3);
+  for (const char c : text) {
+    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                            c == '.' || c == '_' || c == '~';
+    if (unreserved) {
+      encoded += c;
+    } else {
+      const auto byte = static_cast<unsigned char>(c);
+      encoded += '%';
+      encoded += kHex[byte >> 4];
+      encoded += kHex[byte & 0x0F];
+    }
+  }
+  return encoded;
+}
+
+std::string build_uri(const ChildInfo& info, std::chrono::year_month_day today) {
+  const std::string subject = info.display_name() + " " + format_short_date(today);
+  return "mailto:?to=pd&subject=" + encode_component(subject) + "&body=" + encode_component(info.to_body_text());
+}
+
+std::string build_uri(const ChildInfo& info) { return build_uri(info, today_local()); }
+
+}  // namespace tovira
