@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 
 #include "labelprinter/raster.hpp"
 #include "qr/qr_image.hpp"
@@ -27,6 +28,7 @@ inline QrImage square_qr(std::uint32_t side, labelprinter::Rgba light = labelpri
 struct Box {
   std::int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // half-open
   friend bool operator==(const Box&, const Box&) = default;
+  friend void PrintTo(const Box& b, std::ostream* os) { *os << "[" << b.x0 << ", " << b.x1 << ") x [" << b.y0 << ", " << b.y1 << ")"; }
 };
 
 // Bounding box of the pixels inside `within` whose red channel is below

@@ -1,0 +1,303 @@
+#include <cmath>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "export/font.hpp"
+#include "export/label.hpp"
+#include "export/label_layout.hpp"
+#include "export/sticker.hpp"
+#include "export/text.hpp"
+#include "test_images.hpp"
+
+namespace tovira {
+namespace {
+
+using labelprinter::Rgba;
+using labelprinter::RgbaImage;
+using test::Box;
+using test::ink_box;
+using test::square_qr;
+
+}  // namespace
+
+void PrintTo(const PlacedRect& r, std::ostream* os) {
+  *os << "(" << r.x << ", " << r.y << ") " << r.width << " x " << r.height;
+}
+
+namespace {
+
+TEST(LabelPreset, PixelSizesMillimetresAndDisplayTexts) {
+  struct Case {
+    LabelPreset preset;
+    std::uint32_t w, h, mm_w, mm_h;
+    const char* text;
+  };
+  const Case cases[] = {
+      {LabelPreset::Mm50x30, 567, 354, 50, 30, "50 \xC3\x97 30 mm"},
+      {LabelPreset::Mm40x30, 472, 354, 40, 30, "40 \xC3\x97 30 mm"},
+      {LabelPreset::Mm50x70, 567, 827, 50, 70, "50 \xC3\x97 70 mm"},
+      {LabelPreset::Mm40x40, 472, 472, 40, 40, "40 \xC3\x97 40 mm"},
+      {LabelPreset::Mm25x25QrOnly, 295, 295, 25, 25, "25 \xC3\x97 25 mm (QR only)"},
+  };
+  ASSERT_EQ(std::size(cases), std::size(kAllLabelPresets));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    EXPECT_EQ(kAllLabelPresets[i], c.preset);
+    EXPECT_EQ(label_pixels(c.preset), std::make_pair(c.w, c.h));
+    EXPECT_EQ(label_millimetres(c.preset), std::make_pair(c.mm_w, c.mm_h));
+    EXPECT_EQ(display_text(c.preset), c.text);
+  }
+}
+
+TEST(LabelNames, TrimmedLinesAndDisplayLine) {
+  struct Case {
+    const char* first;
+    const char* last;
+    std::vector<std::string> lines;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"Ana", "Lee", {"Ana", "Lee"}, "Ana Lee"},
+      {"  Ana\t", " \n", {"Ana"}, "Ana"},
+      {"", " Lee ", {"Lee"}, "Lee"},
+      // No-break space, ideographic space and em space are white space too.
+      {"\xC2\xA0Mia Rose\xE3\x80\x80", "\xE2\x80\x83", {"Mia Rose"}, "Mia Rose"},
+      {" ", "\t", {}, ""},
+      {"", "", {}, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(name_lines(c.first, c.last), c.lines) << c.first << "|" << c.last;
+    EXPECT_EQ(display_name_line(c.first, c.last), c.line) << c.first << "|" << c.last;
+  }
+}
+
+TEST(LabelImage, QrImageConvertsPixelByPixelAndShortListsPadWithWhite) {
+  QrImage qr{3, 2, {{1, 2, 3, 4}, {0, 0, 0, 0}, {9, 8, 7, 255}, {10, 20, 30, 40}}};
+  const RgbaImage img = color_image_to_rgba(qr);
+  ASSERT_EQ(img.width, 3u);
+  ASSERT_EQ(img.height, 2u);
+  EXPECT_EQ(img.pixel(0, 0), (Rgba{1, 2, 3, 4}));
+  EXPECT_EQ(img.pixel(1, 0), (Rgba{0, 0, 0, 0}));
+  EXPECT_EQ(img.pixel(2, 0), (Rgba{9, 8, 7, 255}));
+  EXPECT_EQ(img.pixel(0, 1), (Rgba{10, 20, 30, 40}));
+  EXPECT_EQ(img.pixel(1, 1), labelprinter::kOpaqueWhite);
+  EXPECT_EQ(img.pixel(2, 1), labelprinter::kOpaqueWhite);
+}
+
+class LabelLayoutTest : public ::testing::Test {
+ protected:
+  Font font = load_label_font();
+};
+
+TEST_F(LabelLayoutTest, QrSideAndPositionForSquareCodes) {
+  struct Case {
+    LabelPreset preset;
+    bool named;
+    std::uint32_t side;
+    std::int64_t x, y;
+  };
+  const Case cases[] = {
+      {LabelPreset::Mm50x30, true, 332, 10, 11},       {LabelPreset::Mm50x30, false, 334, 10, 10},
+      {LabelPreset::Mm40x30, true, 273, 10, 40},       {LabelPreset::Mm40x30, false, 334, 10, 10},
+      {LabelPreset::Mm25x25QrOnly, true, 275, 10, 10}, {LabelPreset::Mm25x25QrOnly, false, 275, 10, 10},
+      {LabelPreset::Mm50x70, true, 547, 10, 169},      {LabelPreset::Mm50x70, false, 547, 10, 10},
+      {LabelPreset::Mm40x40, true, 376, 48, 86},       {LabelPreset::Mm40x40, false, 452, 10, 10},
+  };
+  for (const Case& c : cases) {
+    for (std::uint32_t qr_side : {680u, 1000u}) {
+      const LabelLayout layout =
+          plan_m2_label(font, c.preset, qr_side, qr_side, c.named ? "Ana" : " ", c.named ? "Lee" : "");
+      EXPECT_EQ(layout.qr, (PlacedRect{c.x, c.y, c.side, c.side}))
+          << display_text(c.preset) << " named=" << c.named << " qr=" << qr_side;
+      EXPECT_EQ(layout.name.has_value(), c.named && c.preset != LabelPreset::Mm25x25QrOnly);
+    }
+  }
+}
+
+TEST_F(LabelLayoutTest, SmallCodesAreNeverEnlargedOnLandscapeLabelsButFillTheBandLabels) {
+  struct Case {
+    LabelPreset preset;
+    PlacedRect qr;
+  };
+  for (const Case& c : {Case{LabelPreset::Mm50x30, {10, 127, 100, 100}}, Case{LabelPreset::Mm40x30, {10, 127, 100, 100}},
+                        Case{LabelPreset::Mm25x25QrOnly, {10, 97, 100, 100}},
+                        Case{LabelPreset::Mm50x70, {10, 169, 547, 547}}, Case{LabelPreset::Mm40x40, {48, 86, 376, 376}}}) {
+    EXPECT_EQ(plan_m2_label(font, c.preset, 100, 100, "Ana", "Lee").qr, c.qr) << display_text(c.preset);
+  }
+  // A wide image keeps its proportions: limited by width on the band label.
+  EXPECT_EQ(plan_m2_label(font, LabelPreset::Mm50x70, 1000, 500, "", "").qr, (PlacedRect{10, 10, 547, 274}));
+}
+
+TEST_F(LabelLayoutTest, AnaLeeOnEveryPreset) {
+  // Landscape: both lines at 72, turned and centred in the name column.
+  const LabelLayout wide = plan_m2_label(font, LabelPreset::Mm50x30, 680, 680, "Ana", "Lee");
+  ASSERT_TRUE(wide.name);
+  EXPECT_EQ(wide.name->style, NameStyle::TurnedBlock);
+  EXPECT_EQ(wide.name->lines, (std::vector<std::string>{"Ana", "Lee"}));
+  EXPECT_EQ(wide.name->size, 72.0f);
+  EXPECT_NEAR(wide.name->width, 110.41f, 0.005f);
+  EXPECT_NEAR(wide.name->height, 162.0f, 1e-3f);
+  EXPECT_TRUE(wide.name->fits);
+  EXPECT_EQ(wide.name->block, (PlacedRect{378, 121, 163, 112}));
+
+  const LabelLayout narrow = plan_m2_label(font, LabelPreset::Mm40x30, 680, 680, "Ana", "Lee");
+  ASSERT_TRUE(narrow.name);
+  EXPECT_EQ(narrow.name->size, 72.0f);  // block height 162 <= 179 - 10
+  EXPECT_EQ(narrow.name->block, (PlacedRect{301, 121, 163, 112}));  // 298 + (169 - 163) / 2
+
+  // 40 x 40: one line at 48, centred with a fractional pen.
+  const LabelLayout square = plan_m2_label(font, LabelPreset::Mm40x40, 680, 680, "Ana", "Lee");
+  ASSERT_TRUE(square.name);
+  EXPECT_EQ(square.name->style, NameStyle::Line);
+  EXPECT_EQ(square.name->lines, (std::vector<std::string>{"Ana Lee"}));
+  EXPECT_EQ(square.name->size, 48.0f);
+  EXPECT_NEAR(square.name->width, 151.79f, 0.005f);
+  EXPECT_NEAR(square.name->pen_x, 160.10f, 0.006f);
+  EXPECT_NEAR(square.name->pen_y, 58.91f, 0.005f);
+
+  // 50 x 70: two lines at 56 in a centred block.
+  const LabelLayout tall = plan_m2_label(font, LabelPreset::Mm50x70, 680, 680, "Ana", "Lee");
+  ASSERT_TRUE(tall.name);
+  EXPECT_EQ(tall.name->style, NameStyle::Block);
+  EXPECT_EQ(tall.name->size, 56.0f);
+  EXPECT_NEAR(tall.name->width, 85.87f, 0.005f);
+  EXPECT_NEAR(tall.name->height, 123.2f, 1e-3f);
+  EXPECT_EQ(tall.name->block, (PlacedRect{240, 22, 87, 125}));
+
+  // Only a last name: one line holding it.
+  const LabelLayout last_only = plan_m2_label(font, LabelPreset::Mm50x70, 680, 680, "  ", "Lee");
+  ASSERT_TRUE(last_only.name);
+  EXPECT_EQ(last_only.name->lines, (std::vector<std::string>{"Lee"}));
+}
+
+TEST_F(LabelLayoutTest, VeryLongNamesFallBackToTheSmallestSize) {
+  const std::string long_name(80, 'W');
+  for (LabelPreset preset : {LabelPreset::Mm50x30, LabelPreset::Mm40x30}) {
+    const auto [w, h] = label_pixels(preset);
+    const LabelLayout layout = plan_m2_label(font, preset, 680, 680, long_name, "Lee");
+    ASSERT_TRUE(layout.name);
+    EXPECT_EQ(layout.name->size, 12.0f);
+    EXPECT_FALSE(layout.name->fits);
+    EXPECT_EQ(layout.name->width, measure_text_width(font, long_name, 12.0f));
+    EXPECT_GT(layout.name->block.height, h);
+    EXPECT_EQ(layout.name->block.y, 0);  // placed at the top edge, clipped at the bottom
+    const std::int64_t column = std::llround(w * 0.38);
+    const std::int64_t area = w - column;
+    EXPECT_EQ(layout.name->block.x, area + 5 + (column - 10 - layout.name->block.width) / 2);
+  }
+  const LabelLayout square = plan_m2_label(font, LabelPreset::Mm40x40, 680, 680, long_name, "");
+  ASSERT_TRUE(square.name);
+  EXPECT_EQ(square.name->size, 10.0f);
+  EXPECT_FALSE(square.name->fits);
+  EXPECT_LT(square.name->pen_x, 10.0f);
+  // Centred about the middle of the label, overflowing both margins equally.
+  EXPECT_NEAR(square.name->pen_x + square.name->width / 2, 236.0f, 1e-3f);
+
+  const LabelLayout band = plan_m2_label(font, LabelPreset::Mm50x70, 680, 680, long_name, "Lee");
+  ASSERT_TRUE(band.name);
+  EXPECT_EQ(band.name->size, 10.0f);
+  EXPECT_EQ(band.name->block.x, 10);  // wider than the label: starts at the margin
+}
+
+// The label with an all-black code: the code's square must be black exactly
+// where the layout puts it, and the name's ink must match the text drawn
+// on its own as the layout describes.
+TEST_F(LabelLayoutTest, ComposedLabelsFollowTheLayout) {
+  const QrImage qr = square_qr(400);
+  for (LabelPreset preset : kAllLabelPresets) {
+    for (const auto& [first, last] : {std::pair{"Ana", "Lee"}, std::pair{"", ""}}) {
+      const RgbaImage label = compose_m2_label(qr, preset, first, last);
+      const LabelLayout layout = plan_m2_label(font, preset, 400, 400, first, last);
+      const auto [w, h] = label_pixels(preset);
+      ASSERT_EQ(label.width, w);
+      ASSERT_EQ(label.height, h);
+      const Box qr_box{layout.qr.x, layout.qr.y, layout.qr.x + layout.qr.width, layout.qr.y + layout.qr.height};
+      // The code's square is solid black and nothing outside it is part of the code.
+      EXPECT_EQ(ink_box(label, 1, qr_box), qr_box) << display_text(preset);
+      for (std::int64_t y = qr_box.y0; y < qr_box.y1; ++y)
+        for (std::int64_t x = qr_box.x0; x < qr_box.x1; ++x)
+          ASSERT_EQ(label.pixel(std::uint32_t(x), std::uint32_t(y)), labelprinter::kOpaqueBlack);
+
+      RgbaImage expected(w, h);
+      if (layout.name) {
+        const NameLayout& name = *layout.name;
+        const float ascender = ascender_at(font, name.size);
+        if (name.style == NameStyle::Line) {
+          draw_text(expected, font, name.lines[0], name.size, name.pen_x, name.pen_y);
+        } else {
+          const auto bw = std::uint32_t(std::ceil(name.width)) + 1;
+          const auto bh = std::uint32_t(std::ceil(name.height)) + 1;
+          RgbaImage block(bw, bh);
+          for (std::size_t i = 0; i < name.lines.size(); ++i)
+            draw_text(block, font, name.lines[i], name.size, 0, float(i) * name.line_advance + ascender);
+          // Turned a quarter clockwise: (x, y) goes to (bh - 1 - y, x), so
+          // the tops of the letters face the right edge.
+          const bool turned = name.style == NameStyle::TurnedBlock;
+          for (std::uint32_t y = 0; y < bh; ++y)
+            for (std::uint32_t x = 0; x < bw; ++x) {
+              const std::int64_t tx = name.block.x + (turned ? bh - 1 - y : x);
+              const std::int64_t ty = name.block.y + (turned ? x : y);
+              if (tx >= 0 && ty >= 0 && tx < w && ty < h)
+                std::copy_n(block.at(x, y), 4, expected.at(std::uint32_t(tx), std::uint32_t(ty)));
+            }
+        }
+      }
+      // Everything outside the code is the name alone on white.
+      for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x) {
+          if (x >= qr_box.x0 && x < qr_box.x1 && y >= qr_box.y0 && y < qr_box.y1) continue;
+          ASSERT_EQ(label.pixel(x, y), expected.pixel(x, y)) << display_text(preset) << " " << first << " at " << x
+                                                             << "," << y;
+        }
+      if (layout.name) {
+        EXPECT_TRUE(ink_box(expected).has_value());
+      }
+    }
+  }
+}
+
+TEST_F(LabelLayoutTest, EveryPresetKeepsItsSizeWhateverTheInputs) {
+  const std::string long_name(300, 'M');
+  const QrImage inputs[] = {QrImage{}, square_qr(1), QrImage{7, 3, {}}, square_qr(1200)};
+  for (LabelPreset preset : kAllLabelPresets)
+    for (const QrImage& qr : inputs)
+      for (const auto& [first, last] : {std::pair<std::string, std::string>{"", ""}, {long_name, long_name},
+                                        {"\xFF\xFE", "\xE2\x82"}}) {
+        const RgbaImage label = compose_m2_label(qr, preset, first, last);
+        EXPECT_EQ(std::make_pair(label.width, label.height), label_pixels(preset));
+        EXPECT_EQ(label.pixels.size(), std::size_t{label.width} * label.height * 4);
+      }
+}
+
+TEST(LabelCompose, TransparentAndSolidBackgroundsGiveTheSameLabelAndSticker) {
+  const QrImage solid = square_qr(232, labelprinter::kOpaqueWhite, 120);
+  const QrImage transparent = square_qr(232, Rgba{0, 0, 0, 0}, 120);
+  for (LabelPreset preset : kAllLabelPresets) {
+    const RgbaImage label = compose_m2_label(transparent, preset, "Ana", "Lee");
+    EXPECT_EQ(label, compose_m2_label(solid, preset, "Ana", "Lee")) << display_text(preset);
+    for (std::size_t i = 3; i < label.pixels.size(); i += 4) ASSERT_EQ(label.pixels[i], 255);
+  }
+  EXPECT_EQ(compose_sticker(transparent), compose_sticker(solid));
+}
+
+TEST(Sticker, CodeFillsExactlyTheCentredSquare) {
+  for (std::uint32_t side : {7u, 232u, 450u, 1337u}) {
+    const RgbaImage sticker = compose_sticker(square_qr(side));
+    ASSERT_EQ(sticker.width, 1050u);
+    ASSERT_EQ(sticker.height, 600u);
+    EXPECT_EQ(ink_box(sticker), (Box{300, 75, 750, 525})) << side;
+    EXPECT_EQ(ink_box(sticker, 1, Box{300, 75, 750, 525}), (Box{300, 75, 750, 525})) << "solid black inside";
+    EXPECT_EQ(sticker.pixel(299, 300), labelprinter::kOpaqueWhite);
+    EXPECT_EQ(sticker.pixel(750, 300), labelprinter::kOpaqueWhite);
+  }
+  // Nearest-neighbour scaling: no grey appears at module edges.
+  const RgbaImage sticker = compose_sticker(square_qr(29, labelprinter::kOpaqueWhite, 9));
+  for (std::size_t i = 0; i < sticker.pixels.size(); i += 4)
+    ASSERT_TRUE(sticker.pixels[i] == 0 || sticker.pixels[i] == 255) << i;
+}
+
+}  // namespace
+}  // namespace tovira
