@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "labelprinter/clock.hpp"
 #include "labelprinter/mock_transport.hpp"
 
 namespace labelprinter::test {
@@ -22,6 +23,9 @@ class ScriptedTransport {
   // "pause", "resume", "session", "burst", or "send XX" (command in hex).
   std::vector<std::string> events;
   std::vector<std::chrono::milliseconds> timeouts;
+  // When set, every send_and_wait takes this long on that clock (a slow printer).
+  ManualClock* clock = nullptr;
+  Clock::duration answer_delay{};
 
   void answer(Packet packet) { answers.emplace_back(std::move(packet)); }
   void answer_error(NiimbotError error) { answers.emplace_back(std::unexpected(std::move(error))); }
@@ -41,6 +45,7 @@ class ScriptedTransport {
     events.emplace_back(name);
     timeouts.push_back(timeout);
     mock.writes.push_back(packet.to_bytes());
+    if (clock != nullptr) clock->advance(answer_delay);
     if (answers.empty()) return std::unexpected(NiimbotError::timeout());
     Result<Packet> next = std::move(answers.front());
     answers.pop_front();

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "hex.hpp"
+#include "labelprinter/commands.hpp"
+#include "labelprinter/print_task.hpp"
+#include "scripted_transport.hpp"
+
+namespace labelprinter {
+namespace {
+
+using namespace std::chrono_literals;
+using test::hex;
+using test::ScriptedTransport;
+
+const Packet kAny{0x00, {}};
+const Packet kNotYet{0xB3, {0x00, 0x00, 0x64, 0x64}};
+const Packet kDone{0xB3, {0x00, 0x01, 0x64, 0x64}};
+const Packet kNotAcked{0xF4, {0x00}};
+const Packet kAcked{0xF4, {0x01}};
+const PrinterProfile kProfile{300, 567, 0x1200, 0};
+
+// A 10-dot wide label: a blank row, two equal rows, a different row.
+EncodedImage small_label() {
+  GrayImage gray(10, 4, 255);
+  for (std::uint32_t y : {1u, 2u}) gray.pixels[y * 10] = 0;
+  gray.pixels[3 * 10 + 9] = 0;
+  return encode_gray(gray, 128);
+}
+
+std::vector<std::string> repeated(const std::string& event, std::size_t n) { return std::vector<std::string>(n, event); }
+
+std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+const std::vector<std::string> kSteps{"pause", "send 21", "send 23", "send 01", "send 03", "send 13", "burst", "send E3"};
+
+TEST(PrintB1, OneCopyJobSendsTheSequenceAndPolls) {
+  ScriptedTransport t;
+  for (int i = 0; i < 6; ++i) t.answer(kAny);  // five steps and page end
+  t.answer(Packet{0xD9, {}});                    // another code: polled again
+  t.answer(kNotYet);
+  t.answer(kDone);
+  t.answer(kNotAcked);
+  t.answer(kAcked);
+  ManualClock clock;
+  const EncodedImage image = small_label();
+  PrintOptions options;
+  options.density = 5;
+  options.label_type = 1;
+  options.copies = 1;
+
+  ASSERT_TRUE(print_b1(t, kProfile, image, options, clock).has_value());
+
+  EXPECT_EQ(t.events, concat({kSteps, repeated("send A3", 3), repeated("send F3", 2), {"resume"}}));
+  std::vector<Bytes> frames{
+      hex("55 55 21 01 05 25 AA AA"),
+      hex("55 55 23 01 01 23 AA AA"),
+      hex("55 55 01 07 00 01 00 00 00 00 00 07 AA AA"),
+      hex("55 55 03 01 01 03 AA AA"),
+      hex("55 55 13 06 00 04 00 10 00 01 00 AA AA"),   // 4 rows, 16 columns, 1 copy
+      hex("55 55 84 03 00 00 01 86 AA AA"),              // blank row 0
+      hex("55 55 85 08 00 01 00 01 00 02 80 00 0F AA AA"),  // rows 1-2, one dot each
+      hex("55 55 85 08 00 03 00 01 00 01 00 40 CE AA AA"),  // row 3, dot 9
+      hex("55 55 E3 01 01 E3 AA AA"),
+  };
+  for (int i = 0; i < 3; ++i) frames.push_back(hex("55 55 A3 01 01 A3 AA AA"));
+  for (int i = 0; i < 2; ++i) frames.push_back(hex("55 55 F3 01 01 F3 AA AA"));
+  EXPECT_EQ(t.mock.writes, frames);
+  EXPECT_EQ(clock.sleeps(), (std::vector<Clock::duration>{500ms, 300ms, 300ms, 300ms}));
+  EXPECT_EQ(t.timeouts, std::vector<std::chrono::milliseconds>(t.timeouts.size(), 5000ms));
+}
+
+TEST(PrintB1, SleepAfterTheRowsDependsOnTheHeight) {
+  const struct {
+    std::uint32_t height;
+    std::chrono::milliseconds sleep;
+  } cases[] = {{0, 500ms}, {100, 500ms}, {166, 500ms}, {167, 501ms}, {354, 1062ms}, {5000, 15000ms}, {5001, 15000ms}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.height);
+    ScriptedTransport t;
+    for (int i = 0; i < 6; ++i) t.answer(kAny);
+    t.answer(kDone);
+    t.answer(kAcked);
+    ManualClock clock;
+    ASSERT_TRUE(print_b1(t, kProfile, encode_gray(GrayImage(8, c.height), 128), PrintOptions{}, clock).has_value());
+    EXPECT_EQ(clock.sleeps(), std::vector<Clock::duration>{c.sleep});
+  }
+}
+
+TEST(PageComplete, StatusAnswers) {
+  const struct {
+    Packet status;
+    std::uint16_t copies;
+    bool complete;
+  } cases[] = {
+      {Packet{0xB3, {0x00, 0x01, 0x64, 0x64}}, 1, true},
+      {Packet{0xB3, {0x00, 0x00, 0x64, 0x64}}, 1, false},
+      {Packet{0xB3, {0x00, 0x01, 0x63, 0x64}}, 1, false},
+      {Packet{0xB3, {0x00, 0x01, 0x64, 0x63}}, 1, false},
+      {Packet{0xB3, {0x00, 0x01}}, 1, true},
+      {Packet{0xB3, {0x00, 0x01, 0x64}}, 1, true},
+      {Packet{0xB3, {0x00, 0x01, 0xFF, 0xFF, 0x00}}, 1, true},
+      {Packet{0xB3, {0x01}}, 1, false},
+      {Packet{0xA3, {0x00, 0x01, 0x64, 0x64}}, 1, false},
+      {Packet{0xB3, {0x00, 0x01, 0x64, 0x64}}, 2, false},
+      {Packet{0xB3, {0x01, 0x00, 0x64, 0x64}}, 256, true},  // big-endian count
+      {Packet{0xB3, {0x00, 0xFF, 0x64, 0x64}}, 256, false},
+      {Packet{0xB3, {0x00, 0x00}}, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.status.to_bytes()) + " copies " + std::to_string(c.copies));
+    EXPECT_EQ(page_complete(c.status, c.copies), c.complete);
+  }
+}
+
+TEST(PrintB1, EveryFailureReturnsItsErrorAndResumesTheHeartbeat) {
+  const NiimbotError link = NiimbotError::transport("write failed");
+  const NiimbotError bad_frame = NiimbotError::protocol("invalid packet tail");
+  const std::string timeout_text = NiimbotError::timeout().display();
+  struct Case {
+    const char* name;
+    std::vector<Result<Packet>> answers;  // then Timeout for everything
+    std::optional<NiimbotError> burst_error;
+    NiimbotError error;
+    std::vector<std::string> events;
+  };
+  auto ok = [](int n) { return std::vector<Result<Packet>>(static_cast<std::size_t>(n), Result<Packet>(kAny)); };
+  auto plus = [](std::vector<Result<Packet>> a, std::vector<Result<Packet>> b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const std::vector<Case> cases = {
+      {"density unanswered", {}, {}, NiimbotError::protocol("set_density failed: " + timeout_text),
+       {"pause", "send 21", "resume"}},
+      {"label type unanswered", ok(1), {}, NiimbotError::protocol("set_label_type failed: " + timeout_text),
+       {"pause", "send 21", "send 23", "resume"}},
+      {"print start link failure", plus(ok(2), {std::unexpected(link)}), {},
+       NiimbotError::protocol("print_start failed: transport error: write failed"),
+       {"pause", "send 21", "send 23", "send 01", "resume"}},
+      {"page start bad frame", plus(ok(3), {std::unexpected(bad_frame)}), {},
+       NiimbotError::protocol("page_start failed: protocol error: invalid packet tail"),
+       {"pause", "send 21", "send 23", "send 01", "send 03", "resume"}},
+      {"page size unanswered", ok(4), {}, NiimbotError::protocol("set_page_size failed: " + timeout_text),
+       {"pause", "send 21", "send 23", "send 01", "send 03", "send 13", "resume"}},
+      {"burst fails", ok(5), link, link,
+       {"pause", "send 21", "send 23", "send 01", "send 03", "send 13", "burst", "resume"}},
+      {"page end unanswered", ok(5), {}, NiimbotError::protocol("page_end failed: " + timeout_text),
+       concat({kSteps, {"resume"}})},
+      {"status poll link failure", plus(ok(6), {kNotYet, std::unexpected(link)}), {}, link,
+       concat({kSteps, repeated("send A3", 2), {"resume"}})},
+      {"status poll unanswered", ok(6), {}, NiimbotError::timeout(), concat({kSteps, {"send A3", "resume"}})},
+      {"status poll bad frame passes unchanged", plus(ok(6), {std::unexpected(bad_frame)}), {}, bad_frame,
+       concat({kSteps, {"send A3", "resume"}})},
+      {"print end link failure", plus(ok(6), {kDone, kNotAcked, std::unexpected(link)}), {}, link,
+       concat({kSteps, {"send A3", "send F3", "send F3", "resume"}})},
+      {"print end unanswered", plus(ok(6), {kDone}), {}, NiimbotError::timeout(),
+       concat({kSteps, {"send A3", "send F3", "resume"}})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedTransport t;
+    for (const auto& a : c.answers) t.answers.push_back(a);
+    t.burst_error = c.burst_error;
+    ManualClock clock;
+    auto result = print_b1(t, kProfile, small_label(), PrintOptions{}, clock);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), c.error);
+    EXPECT_EQ(t.events, c.events);
+  }
+}
+
+TEST(PrintB1, ImageWiderThanThePrintheadSendsNothing) {
+  ScriptedTransport t;
+  ManualClock clock;
+  auto result = print_b1(t, kProfile, encode_gray(GrayImage(568, 2, 0), 128), PrintOptions{}, clock);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().display(), "invalid image: image width 568 exceeds printhead 567");
+  EXPECT_EQ(t.events, (std::vector<std::string>{"pause", "resume"}));
+  EXPECT_TRUE(t.mock.writes.empty());
+
+  // 567 itself passes the check and reaches the printer.
+  ScriptedTransport full_width;
+  EXPECT_EQ(print_b1(full_width, kProfile, encode_gray(GrayImage(567, 2, 0), 128), PrintOptions{}, clock).error(),
+            NiimbotError::protocol("set_density failed: timeout waiting for printer response"));
+}
+
+TEST(PrintB1, PollingLimits) {
+  // 120 unfinished polls, 300 ms apart, end in Timeout.
+  {
+    ScriptedTransport t;
+    for (int i = 0; i < 6; ++i) t.answer(kAny);
+    for (int i = 0; i < 130; ++i) t.answer(kNotYet);
+    ManualClock clock;
+    EXPECT_EQ(print_b1(t, kProfile, small_label(), PrintOptions{}, clock).error(), NiimbotError::timeout());
+    EXPECT_EQ(t.count("send A3"), 120u);
+    EXPECT_EQ(t.count("send F3"), 0u);
+    EXPECT_EQ(clock.sleeps().size(), 1u + 120u);
+    EXPECT_EQ(t.events.back(), "resume");
+  }
+  // 60 unacknowledged print ends end in Timeout.
+  {
+    ScriptedTransport t;
+    for (int i = 0; i < 6; ++i) t.answer(kAny);
+    t.answer(kDone);
+    for (int i = 0; i < 70; ++i) t.answer(i % 2 == 0 ? kNotAcked : Packet{0xF4, {}});
+    ManualClock clock;
+    EXPECT_EQ(print_b1(t, kProfile, small_label(), PrintOptions{}, clock).error(), NiimbotError::timeout());
+    EXPECT_EQ(t.count("send F3"), 60u);
+    EXPECT_EQ(t.events.back(), "resume");
+  }
+}
+
+TEST(PrintB1, FortyFiveSecondLimitIsCheckedBeforeEachPoll) {
+  // A slow printer: every answer takes `delay`; each poll adds 300 ms more.
+  const struct {
+    Clock::duration delay;
+    const char* message;
+    std::size_t polls;
+  } cases[] = {
+      // 10 rounds of 4.5 s reach exactly 45 s, which is not yet over the limit.
+      {4200ms, "timed out waiting for print to finish after 11 attempts", 11},
+      {1000ms, "timed out waiting for print to finish after 35 attempts", 35},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    ScriptedTransport t;
+    for (int i = 0; i < 6; ++i) t.answer(kAny);
+    for (int i = 0; i < 120; ++i) t.answer(kNotYet);
+    ManualClock clock;
+    t.clock = &clock;
+    t.answer_delay = c.delay;
+    EXPECT_EQ(print_b1(t, kProfile, small_label(), PrintOptions{}, clock).error(), NiimbotError::protocol(c.message));
+    EXPECT_EQ(t.count("send A3"), c.polls);
+    EXPECT_EQ(t.events.back(), "resume");
+  }
+}
+
+}  // namespace
+}  // namespace labelprinter
