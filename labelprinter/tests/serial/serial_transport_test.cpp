@@ -200,26 +200,35 @@ TEST_F(SerialOverPty, HeartbeatBeatsAboutEveryTwoSecondsFromOneThreadOnly) {
   // Dropping the transport with the heartbeat running stops and joins it.
 }
 
-TEST_F(SerialOverPty, HeartbeatWaitsForTheExchangeInProgress) {
-  transport->start_heartbeat();
-  const Bytes request = builder::print_status().to_bytes();
-  Bytes seen_request, during_exchange, after_answer;
-  std::jthread printer_side([&] {
-    seen_request = printer.receive(request.size(), 1s);
-    // The first beat is due at 2 s, while the request still waits for its
-    // answer: it must not reach the wire before the answer is in.
-    during_exchange = printer.receive(1, 2400ms);
-    printer.send(kStatusAnswer);
-    after_answer = printer.receive(kHeartbeatFrame.size(), 2s);
-  });
-  const auto answer = transport->send_and_wait(builder::print_status(), 5s);
-  printer_side.join();
+// Real time, but every pause of a burst lasts 300 ms: a burst of 641 frames
+// then spans the first beat's due time while leaving the port lock free.
+class StretchedPauses final : public Clock {
+ public:
+  time_point now() override { return std::chrono::steady_clock::now(); }
+  void sleep_for(duration) override { std::this_thread::sleep_for(300ms); }
+};
 
-  ASSERT_TRUE(answer) << answer.error().display();
-  EXPECT_EQ(answer->command, 0xB3);
-  EXPECT_EQ(seen_request, request);
-  EXPECT_EQ(during_exchange, Bytes{});
-  EXPECT_EQ(after_answer, kHeartbeatFrame);
+TEST(SerialHeartbeat, NeverLandsInsideABurst) {
+  PtyPrinter printer;
+  StretchedPauses clock;
+  auto transport = SerialTransport::open(printer.port_name(), clock);
+  ASSERT_TRUE(transport) << transport.error().display();
+
+  const auto packets = rows(641);  // ten pauses, about 3 s
+  Bytes expected;
+  for (const auto& packet : packets) {
+    const Bytes frame = packet.to_bytes();
+    expected.insert(expected.end(), frame.begin(), frame.end());
+  }
+  expected.insert(expected.end(), kHeartbeatFrame.begin(), kHeartbeatFrame.end());
+
+  Bytes wire;
+  std::jthread printer_side([&] { wire = printer.receive(expected.size(), 6s); });
+  transport->start_heartbeat();
+  EXPECT_TRUE(transport->write_burst(packets));
+  printer_side.join();
+  // The beat fell due in the middle of the burst and went out after it.
+  EXPECT_EQ(wire, expected);
 }
 
 }  // namespace
