@@ -12,7 +12,7 @@
 namespace tovira {
 namespace {
 
-constexpr ImVec2 kButtonMin{180.0f, 32.0f};
+const ImVec2 kButtonMin{180.0f, 32.0f};
 
 // Places the next item of `width` pixels on the current row when it fits,
 // otherwise on a new row: a row that wraps in a narrow panel.

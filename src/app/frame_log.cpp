@@ -1,0 +1,32 @@
+#include "app/frame_log.hpp"
+
+#include <cstdlib>
+
+namespace tovira {
+
+FrameLog::FrameLog() {
+  if (const char* path = std::getenv("TOVIRA_FRAME_LOG"); path && *path) file_ = std::fopen(path, "a");
+}
+
+FrameLog::~FrameLog() {
+  if (file_) std::fclose(file_);
+}
+
+void FrameLog::frame_started() {
+  if (file_) started_ = std::chrono::steady_clock::now();
+}
+
+void FrameLog::frame_presented() {
+  if (!file_) return;
+  using namespace std::chrono;
+  if (!first_written_) {
+    first_written_ = true;
+    const auto now = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    std::fprintf(file_, "first_frame_unix_us %lld\n", static_cast<long long>(now));
+  }
+  const auto took = duration_cast<microseconds>(steady_clock::now() - started_).count();
+  std::fprintf(file_, "frame_us %lld\n", static_cast<long long>(took));
+  std::fflush(file_);
+}
+
+}  // namespace tovira

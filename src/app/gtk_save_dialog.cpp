@@ -1,0 +1,52 @@
+#include "app/gtk_save_dialog.hpp"
+
+#include <string>
+
+#include <gtk/gtk.h>
+
+namespace tovira {
+namespace {
+
+// GTK is started on first use only; gtk_disable_setlocale keeps the C
+// locale, which number formatting elsewhere relies on.
+bool gtk_ready() {
+  static const bool ready = [] {
+    gtk_disable_setlocale();
+    return gtk_init_check(nullptr, nullptr) != FALSE;
+  }();
+  return ready;
+}
+
+// Lets GTK finish unmapping the dialog before the frame goes on.
+void pump_gtk_events() {
+  while (gtk_events_pending()) gtk_main_iteration();
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> GtkSaveDialog::ask(std::string_view proposed_name, std::string_view filter_name,
+                                                        std::string_view extension) {
+  if (!gtk_ready()) return std::nullopt;
+  GtkFileChooserNative* chooser =
+      gtk_file_chooser_native_new(nullptr, nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+  GtkFileChooser* as_chooser = GTK_FILE_CHOOSER(chooser);
+  gtk_file_chooser_set_current_name(as_chooser, std::string(proposed_name).c_str());
+  GtkFileFilter* filter = gtk_file_filter_new();
+  gtk_file_filter_set_name(filter, std::string(filter_name).c_str());
+  gtk_file_filter_add_pattern(filter, ("*." + std::string(extension)).c_str());
+  gtk_file_chooser_add_filter(as_chooser, filter);  // the chooser takes the reference
+
+  std::optional<std::filesystem::path> chosen;
+  if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
+    if (gchar* name = gtk_file_chooser_get_filename(as_chooser)) {
+      chosen = std::filesystem::path(name);
+      g_free(name);
+    }
+  }
+  gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(chooser));
+  g_object_unref(chooser);
+  pump_gtk_events();
+  return chosen;
+}
+
+}  // namespace tovira

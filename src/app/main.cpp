@@ -1,0 +1,164 @@
+// Tovira QR: one window, drawn by Dear ImGui on GLFW and OpenGL 3. Frames
+// are event driven: the loop sleeps in glfwWaitEvents and draws a few frames
+// after each event (ImGui settles hover and layout over two or three), so an
+// idle window costs nothing. Workers wake it with glfwPostEmptyEvent.
+#include <cstdio>
+#include <expected>
+#include <string>
+
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+
+#include "app/fonts.hpp"
+#include "app/frame_log.hpp"
+#include "app/gl_texture.hpp"
+#include "app/gtk_save_dialog.hpp"
+#include "app/tovira_app.hpp"
+#include "app/ui_common.hpp"
+#include "app/widget_rects.hpp"
+
+namespace {
+
+constexpr int kInitialWidth = 1100;
+constexpr int kInitialHeight = 720;
+constexpr int kMinWidth = 960;
+constexpr int kMinHeight = 600;
+constexpr int kFramesAfterEvent = 3;
+// While a text field is active the caret blinks (0.8 s on, 0.4 s off).
+constexpr double kCaretBlinkWait = 0.4;
+
+std::string g_glfw_error = "unknown error";
+
+void remember_glfw_error(int code, const char* description) {
+  g_glfw_error = std::string(description ? description : "") + " (GLFW error " + std::to_string(code) + ")";
+}
+
+struct Window {
+  GLFWwindow* handle;
+  const char* glsl_version;
+};
+
+// A 3.2 core context first, then 3.0: both run on Mesa's software renderer.
+std::expected<Window, std::string> open_window() {
+  glfwSetErrorCallback(remember_glfw_error);
+  if (!glfwInit()) return std::unexpected("could not initialise GLFW: " + g_glfw_error);
+  struct Attempt {
+    int major, minor;
+    bool core;
+    const char* glsl;
+  };
+  constexpr Attempt attempts[] = {{3, 2, true, "#version 150"}, {3, 0, false, "#version 130"}};
+  for (const Attempt& a : attempts) {
+    glfwDefaultWindowHints();
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, a.major);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, a.minor);
+    if (a.core) {
+      glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+      glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+    }
+    glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+    if (GLFWwindow* w = glfwCreateWindow(kInitialWidth, kInitialHeight, tovira::kAppName, nullptr, nullptr))
+      return Window{w, a.glsl};
+  }
+  const std::string failure = "could not create the window: " + g_glfw_error;
+  glfwTerminate();
+  return std::unexpected(failure);
+}
+
+float content_scale(GLFWwindow* window) {
+  float x = 1.0f, y = 1.0f;
+  glfwGetWindowContentScale(window, &x, &y);
+  return x > 0.0f ? x : 1.0f;
+}
+
+void apply_scale(GLFWwindow* window, float scale, const ImGuiStyle& base_style) {
+  tovira::ui::set_scale(scale);
+  tovira::ui::set_fonts(tovira::ui::load_fonts(scale));
+  ImGuiStyle style = base_style;
+  style.ScaleAllSizes(scale);
+  ImGui::GetStyle() = style;
+  glfwSetWindowSizeLimits(window, static_cast<int>(kMinWidth * scale), static_cast<int>(kMinHeight * scale),
+                          GLFW_DONT_CARE, GLFW_DONT_CARE);
+}
+
+}  // namespace
+
+int main() {
+  auto opened = open_window();
+  if (!opened) {
+    std::fprintf(stderr, "Error: %s\n", opened.error().c_str());
+    return 1;
+  }
+  GLFWwindow* window = opened->handle;
+  glfwMakeContextCurrent(window);
+  glfwSwapInterval(1);
+
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // no settings file
+  io.LogFilename = nullptr;
+  io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+  ImGui::StyleColorsDark();
+  const ImGuiStyle base_style = ImGui::GetStyle();
+  float scale = content_scale(window);
+  apply_scale(window, scale, base_style);
+  ImGui_ImplGlfw_InitForOpenGL(window, true);
+  ImGui_ImplOpenGL3_Init(opened->glsl_version);
+
+  {
+    tovira::GlTextureUploader uploader;
+    tovira::GtkSaveDialog dialog;
+    tovira::FrameLog frame_log;
+    tovira::ToviraApp app(uploader, dialog, [] { glfwPostEmptyEvent(); });
+
+    int frames_left = kFramesAfterEvent;
+    while (!glfwWindowShouldClose(window)) {
+      if (frames_left <= 0) {
+        if (io.WantTextInput)
+          glfwWaitEventsTimeout(kCaretBlinkWait);
+        else
+          glfwWaitEvents();
+        frames_left = kFramesAfterEvent;
+      } else {
+        glfwPollEvents();
+      }
+      --frames_left;
+
+      if (const float now = content_scale(window); now != scale) {
+        scale = now;
+        apply_scale(window, scale, base_style);
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+      }
+
+      frame_log.frame_started();
+      tovira::ui::widget_rects_begin_frame();
+      ImGui_ImplOpenGL3_NewFrame();
+      ImGui_ImplGlfw_NewFrame();
+      ImGui::NewFrame();
+      if (io.KeyCtrl && ImGui::IsKeyPressed(GLFW_KEY_Q, false)) glfwSetWindowShouldClose(window, GLFW_TRUE);
+      app.update();
+      ImGui::Render();
+      int width = 0, height = 0;
+      glfwGetFramebufferSize(window, &width, &height);
+      glViewport(0, 0, width, height);
+      glClearColor(0.1f, 0.1f, 0.1f, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+      ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+      glfwSwapBuffers(window);
+      frame_log.frame_presented();
+      tovira::ui::widget_rects_end_frame();
+    }
+    // The app (and its textures) go while the GL context is still current.
+  }
+
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui_ImplGlfw_Shutdown();
+  ImGui::DestroyContext();
+  glfwDestroyWindow(window);
+  glfwTerminate();
+  return 0;
+}

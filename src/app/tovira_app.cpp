@@ -1,0 +1,141 @@
+#include "app/tovira_app.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "app/ui_common.hpp"
+#include "app/widget_rects.hpp"
+#include "mailto/mailto.hpp"
+
+namespace tovira {
+namespace {
+
+using ui::pt;
+
+constexpr float kHeaderButtonGap = 24.0f;
+constexpr float kSpaceBeforePreview = 8.0f;
+
+float button_width(const char* text) {
+  return ImGui::CalcTextSize(text).x + ImGui::GetStyle().FramePadding.x * 2.0f;
+}
+
+}  // namespace
+
+std::string version_footer_label() { return std::string(kAppName) + " v" + kAppVersion; }
+
+ToviraApp::ToviraApp(TextureUploader& uploader, SaveDialog& dialog, std::function<void()> request_repaint)
+    : uploader_(uploader), dialog_(dialog), request_repaint_(std::move(request_repaint)) {}
+
+void ToviraApp::update() {
+  ui::set_panel_services({&uploader_, &label_preview_});
+  const ImGuiViewport* viewport = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(viewport->WorkPos);
+  ImGui::SetNextWindowSize(viewport->WorkSize);
+  constexpr ImGuiWindowFlags kMainFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                          ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
+  ImGui::Begin("##main", nullptr, kMainFlags);
+  // The footer's strip is reserved first; the central part takes the rest.
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float footer_height = ImGui::GetTextLineHeight() + style.ItemSpacing.y * 2.0f + 1.0f;
+  const ImVec2 avail = ImGui::GetContentRegionAvail();
+  if (ImGui::BeginChild("central", ImVec2{avail.x, std::max(1.0f, avail.y - footer_height)}, false,
+                        ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
+    header_row();
+    ImGui::Separator();
+    body();
+  }
+  ImGui::EndChild();
+  footer();
+  ImGui::End();
+}
+
+void ToviraApp::header_row() {
+  const ui::Fonts& fonts = ui::fonts();
+  const float heading_height = fonts.heading ? fonts.heading->FontSize : ImGui::GetTextLineHeight();
+  const float row_height = std::max(heading_height, ImGui::GetFrameHeight());
+  const ImVec2 row = ImGui::GetCursorScreenPos();
+  const float right = row.x + ImGui::GetContentRegionAvail().x;
+  auto centred = [&](float x, float item_height) {
+    ImGui::SetCursorScreenPos(ImVec2{x, row.y + (row_height - item_height) * 0.5f});
+  };
+
+  centred(row.x, heading_height);
+  ui::heading(kAppName);
+  const float x = ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x;
+  centred(x, ImGui::GetTextLineHeight());
+  ui::label("Emergency information for a mailto QR code.");
+
+  const float clear_w = button_width("Clear form");
+  const float sibling_w = button_width("New sibling");
+  centred(right - clear_w, ImGui::GetFrameHeight());
+  const bool clear = ui::button("Clear form");
+  centred(right - clear_w - pt(kHeaderButtonGap) - sibling_w, ImGui::GetFrameHeight());
+  const bool sibling = ui::button("New sibling");
+  ImGui::SetCursorScreenPos(row);
+  ImGui::Dummy(ImVec2{right - row.x, row_height});
+
+  if (clear) {
+    form.clear();
+    qr.clear();
+  }
+  if (sibling) {
+    form.new_sibling();
+    qr.clear();
+  }
+}
+
+void ToviraApp::body() {
+  const ImVec2 avail = ImGui::GetContentRegionAvail();
+  const bool two_columns = avail.x >= pt(kTwoColumnMinWidth);
+  ui::record_text("layout", two_columns ? "two columns" : "single column");
+  if (!two_columns) {
+    if (ImGui::BeginChild("body_scroll", avail, false)) {
+      form.ui_scrollable(false);
+      ImGui::Separator();
+      qr_panel();
+    }
+    ImGui::EndChild();
+    return;
+  }
+  const float form_width = std::floor(avail.x * kFormColumnShare);
+  if (ImGui::BeginChild("form_column", ImVec2{form_width, avail.y}, false,
+                        ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse))
+    form.ui_scrollable(true);
+  ImGui::EndChild();
+  ImGui::SameLine();
+  ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
+  ImGui::SameLine();
+  if (ImGui::BeginChild("qr_scroll", ImVec2{ImGui::GetContentRegionAvail().x, avail.y}, false)) qr_panel();
+  ImGui::EndChild();
+}
+
+void ToviraApp::qr_panel() {
+  ui::heading("QR code");
+  ui::label("Fill in the form, then generate and save the QR code.");
+  const bool valid = form.validate();
+  if (ui::button("Generate QR Code", valid)) qr.generate(build_uri(form.info), uploader_);
+  ImGui::Dummy(ImVec2{0.0f, pt(kSpaceBeforePreview)});
+  qr.ui(uploader_);
+  ImGui::Separator();
+  const auto [first, last] = label_name_parts(form.info);
+#ifdef TOVIRA_HAVE_PRINT
+  export_.ui(qr, first, last, print.preset, dialog_);
+  ImGui::Separator();
+  print.ui(qr, first, last, request_repaint_);
+#else
+  export_.ui(qr, first, last, LabelPreset::Mm50x30, dialog_);
+#endif
+}
+
+void ToviraApp::footer() {
+  ImGui::Separator();
+  const std::string text = version_footer_label();
+  const float width = ui::text_width(text);
+  ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - width));
+  ui::label(text);
+}
+
+}  // namespace tovira

@@ -1,0 +1,62 @@
+// The application object: owns the four panel states for the life of the
+// window and draws the whole window once per frame.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "app/label_preview.hpp"
+#include "export/saving/export_state.hpp"
+#include "export/saving/save_dialog.hpp"
+#include "form/form_state.hpp"
+#if __has_include("print/print_state.hpp")  // TEMP
+#include "print/print_state.hpp"
+#define TOVIRA_HAVE_PRINT 1
+#endif
+#include "qr/qr_state.hpp"
+#include "qr/texture.hpp"
+
+namespace tovira {
+
+inline constexpr const char* kAppName = "Tovira QR";
+inline constexpr const char* kAppVersion = "1.3.0";
+// Below this available width (points) the form and the QR panel stack.
+inline constexpr float kTwoColumnMinWidth = 900.0f;
+inline constexpr float kFormColumnShare = 0.58f;
+
+// "Tovira QR v1.3.0".
+std::string version_footer_label();
+
+class ToviraApp {
+ public:
+  // The uploader and the dialog must outlive the app; request_repaint wakes
+  // the event loop and may be called from any thread.
+  ToviraApp(TextureUploader& uploader, SaveDialog& dialog, std::function<void()> request_repaint);
+
+  // Draws the whole window into the current ImGui frame (between
+  // ImGui::NewFrame and ImGui::Render), filling the main viewport.
+  void update();
+
+  // Declared, and therefore dropped, in this order.
+  FormState form;
+  QrState qr;
+  ExportState export_;
+#ifdef TOVIRA_HAVE_PRINT
+  PrintState print;
+#endif
+
+ private:
+  void header_row();
+  void body();
+  void qr_panel();
+  void footer();
+
+  // The print panel's label preview (an addition of the window, kept here so
+  // its texture goes with the app, while the GL context still exists).
+  LabelPreview label_preview_;
+  TextureUploader& uploader_;
+  SaveDialog& dialog_;
+  std::function<void()> request_repaint_;
+};
+
+}  // namespace tovira

@@ -1,0 +1,76 @@
+#include "app/ui_common.hpp"
+
+#include <algorithm>
+
+#include <imgui_internal.h>
+
+#include "app/widget_rects.hpp"
+
+namespace tovira::ui {
+namespace {
+float g_scale = 1.0f;
+Fonts g_fonts;
+PanelServices g_services;
+}  // namespace
+
+void set_scale(float s) { g_scale = s > 0.0f ? s : 1.0f; }
+float scale() { return g_scale; }
+void set_fonts(const Fonts& f) { g_fonts = f; }
+const Fonts& fonts() { return g_fonts; }
+void set_panel_services(const PanelServices& services) { g_services = services; }
+const PanelServices& panel_services() { return g_services; }
+
+void heading(std::string_view text) {
+  if (g_fonts.heading) ImGui::PushFont(g_fonts.heading);
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  if (g_fonts.heading) ImGui::PopFont();
+  record_item(text);
+}
+
+// Labels wrap at the region's right edge, so long lines stay readable in
+// the narrow column.
+void label(std::string_view text) {
+  ImGui::PushTextWrapPos(0.0f);
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::PopTextWrapPos();
+  record_item(text);
+}
+
+void colored_label(const ImVec4& color, std::string_view text) {
+  ImGui::PushStyleColor(ImGuiCol_Text, color);
+  label(text);
+  ImGui::PopStyleColor();
+}
+
+void mono_label(std::string_view text) {
+  if (g_fonts.mono) ImGui::PushFont(g_fonts.mono);
+  ImGui::PushTextWrapPos(0.0f);
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::PopTextWrapPos();
+  if (g_fonts.mono) ImGui::PopFont();
+}
+
+bool button(const char* text, bool enabled, ImVec2 min_size_points) {
+  const ImVec2 fit = ImGui::CalcTextSize(text, nullptr, true);
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const ImVec2 size{std::max(fit.x + style.FramePadding.x * 2.0f, pt(min_size_points.x)),
+                    std::max(fit.y + style.FramePadding.y * 2.0f, pt(min_size_points.y))};
+  ImGui::BeginDisabled(!enabled);
+  const bool clicked = ImGui::Button(text, size);
+  ImGui::EndDisabled();
+  record_item(text);
+  return clicked && enabled;
+}
+
+void scroll_on_focus() {
+  const ImGuiContext& g = *GImGui;
+  const ImGuiID id = g.LastItemData.ID;
+  const bool tabbed_or_navigated = id != 0 && g.NavJustMovedToId == id;
+  if (ImGui::IsItemActivated() || tabbed_or_navigated) ImGui::SetScrollHereY(0.5f);
+}
+
+float text_width(std::string_view text) {
+  return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
+}
+
+}  // namespace tovira::ui

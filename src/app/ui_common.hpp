@@ -1,0 +1,60 @@
+// Small drawing helpers shared by every panel: the display scale, the three
+// text styles, coloured and monospace labels, buttons with an enabled flag
+// and a minimum size, and keeping the focused field in view.
+#pragma once
+
+#include <string_view>
+
+#include <imgui.h>
+
+namespace tovira {
+class TextureUploader;
+class LabelPreview;
+}  // namespace tovira
+
+namespace tovira::ui {
+
+// Monitor content scale (1 on a 96-dpi screen). Every size written in points
+// goes through pt() so the layout keeps its proportions on HiDPI screens.
+void set_scale(float scale);
+float scale();
+inline float pt(float points) { return points * scale(); }
+
+// What the panels' ui() need from the window beyond their arguments; the
+// application object sets it before drawing them.
+struct PanelServices {
+  TextureUploader* uploader = nullptr;
+  LabelPreview* label_preview = nullptr;
+};
+void set_panel_services(const PanelServices& services);
+const PanelServices& panel_services();
+
+// Fonts registered by the window at start (and again when the scale changes).
+struct Fonts {
+  ImFont* body = nullptr;     // the proportional face, ImGui's default font
+  ImFont* heading = nullptr;  // the same face, larger
+  ImFont* mono = nullptr;     // ProggyClean, for the mailto link
+};
+void set_fonts(const Fonts& fonts);
+const Fonts& fonts();
+
+inline const ImVec4 kRed{1.0f, 0.0f, 0.0f, 1.0f};
+inline const ImVec4 kGreen{0.0f, 1.0f, 0.0f, 1.0f};
+
+void heading(std::string_view text);
+void label(std::string_view text);
+void colored_label(const ImVec4& color, std::string_view text);
+void mono_label(std::string_view text);  // wraps at the region's edge
+
+// A button that ignores clicks and is drawn greyed while disabled; sizes are
+// in points, 0 meaning "fit the text".
+bool button(const char* text, bool enabled = true, ImVec2 min_size_points = {0, 0});
+
+// Call right after a focusable widget: when it just got keyboard focus (by
+// Tab, by navigation or by a click), scroll its window so it sits centred.
+void scroll_on_focus();
+
+// Width of a text in the current font, in pixels.
+float text_width(std::string_view text);
+
+}  // namespace tovira::ui
