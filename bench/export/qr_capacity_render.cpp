@@ -1,0 +1,67 @@
+// Writes one layout of a sample URI of a given length as a black-and-white
+// PNG (thresholded at 128, as the printer sees it), for qr_capacity.sh.
+//   qr_capacity_render LAYOUT LENGTH OUT.png
+//   qr_capacity_render --print LENGTH      (prints the URI itself)
+// LAYOUT is "sticker" or a label preset (Mm50x30, Mm40x30, Mm50x70, Mm40x40,
+// Mm25x25QrOnly). Exit status 0 written, 2 too long for a QR code, 1 error.
+#include <charconv>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "export/label.hpp"
+#include "export/sticker.hpp"
+#include "labelprinter/png.hpp"
+#include "qr/qr_image.hpp"
+#include "sample_uris.hpp"
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string_view(argv[1]) == "--print") {
+    std::size_t length = 0;
+    const std::string_view text = argv[2];
+    if (std::from_chars(text.data(), text.data() + text.size(), length).ec != std::errc{}) return 1;
+    std::fputs(tovira::bench::uri_of_length(length).c_str(), stdout);
+    return 0;
+  }
+  if (argc != 4) {
+    std::fputs("usage: qr_capacity_render LAYOUT LENGTH OUT.png\n", stderr);
+    return 1;
+  }
+  const std::string_view layout = argv[1];
+  const std::string_view length_text = argv[2];
+  std::size_t length = 0;
+  if (std::from_chars(length_text.data(), length_text.data() + length_text.size(), length).ec != std::errc{}) {
+    std::fputs("bad length\n", stderr);
+    return 1;
+  }
+  const auto qr = tovira::render_qr(tovira::bench::uri_of_length(length), tovira::QrBackground::Solid);
+  if (!qr) return 2;
+
+  labelprinter::RgbaImage image;
+  if (layout == "sticker") {
+    image = tovira::compose_sticker(*qr);
+  } else {
+    const std::pair<std::string_view, tovira::LabelPreset> presets[] = {
+        {"Mm50x30", tovira::LabelPreset::Mm50x30},
+        {"Mm40x30", tovira::LabelPreset::Mm40x30},
+        {"Mm50x70", tovira::LabelPreset::Mm50x70},
+        {"Mm40x40", tovira::LabelPreset::Mm40x40},
+        {"Mm25x25QrOnly", tovira::LabelPreset::Mm25x25QrOnly}};
+    bool found = false;
+    for (const auto& [name, preset] : presets)
+      if (name == layout) image = tovira::compose_m2_label(*qr, preset, "Ana", "Lee"), found = true;
+    if (!found) {
+      std::fputs("unknown layout\n", stderr);
+      return 1;
+    }
+  }
+  const labelprinter::GrayImage gray = labelprinter::to_gray(image);
+  labelprinter::GrayImage bw(gray.width, gray.height);
+  for (std::size_t i = 0; i < gray.pixels.size(); ++i) bw.pixels[i] = gray.pixels[i] < 128 ? 0 : 255;
+  if (auto saved = labelprinter::save_png(argv[3], labelprinter::to_rgba(bw)); !saved) {
+    std::fprintf(stderr, "%s\n", saved.error().c_str());
+    return 1;
+  }
+  std::printf("%zu\n", tovira::bench::uri_of_length(length).size());
+  return 0;
+}
