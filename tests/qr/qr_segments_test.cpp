@@ -91,7 +91,7 @@ std::vector<std::string> sample_payloads() {
       "a1b2c3d4e5f6",
       "AAAAAAAAAAAA1aAAAAAAAA0000000000000a",
       "%C3%A9%20%C3%A9%20%C3%A9",
-      std::string("nul\0byte\xff\x80", 12),
+      std::string("nul\0byte\xff\x80", 10),
       qr_test::realistic_mailto(),
   };
   std::mt19937 rng(20261214);
