@@ -78,13 +78,19 @@ std::vector<std::string> decode_through_png(const std::string& payload, QrBackgr
   return loaded ? decode_all(*loaded) : std::vector<std::string>{};
 }
 
-TEST(QrDecode, RealisticRecordDecodesToThePayload) {
+TEST(QrDecode, RecordsDecodeToThePayload) {
   TempDir dir;
-  const std::string payload = qr_test::realistic_mailto();
-  ASSERT_GT(payload.size(), 400u);
-  ASSERT_LT(payload.size(), 900u);  // level M
-  for (const QrBackground background : {QrBackground::Solid, QrBackground::Transparent}) {
-    EXPECT_EQ(decode_through_png(payload, background, dir), std::vector<std::string>{payload});
+  const std::string realistic = qr_test::realistic_mailto();
+  ASSERT_GT(realistic.size(), 400u);
+  ASSERT_LT(realistic.size(), 900u);  // level M
+  const std::string payloads[] = {
+      "mailto:?to=pd&subject=Ana%20Lee%203%2F7%2F25&body=Ana%20Lee%0Agoes%20by%3A%20Annie",
+      realistic,
+  };
+  for (const std::string& payload : payloads) {
+    for (const QrBackground background : {QrBackground::Solid, QrBackground::Transparent}) {
+      EXPECT_EQ(decode_through_png(payload, background, dir), std::vector<std::string>{payload});
+    }
   }
 }
 
