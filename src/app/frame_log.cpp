@@ -16,6 +16,10 @@ void FrameLog::frame_started() {
   if (file_) started_ = std::chrono::steady_clock::now();
 }
 
+void FrameLog::ui_built() {
+  if (file_) built_ = std::chrono::steady_clock::now();
+}
+
 void FrameLog::frame_presented() {
   if (!file_) return;
   using namespace std::chrono;
@@ -24,8 +28,9 @@ void FrameLog::frame_presented() {
     const auto now = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
     std::fprintf(file_, "first_frame_unix_us %lld\n", static_cast<long long>(now));
   }
-  const auto took = duration_cast<microseconds>(steady_clock::now() - started_).count();
-  std::fprintf(file_, "frame_us %lld\n", static_cast<long long>(took));
+  const auto total = duration_cast<microseconds>(steady_clock::now() - started_).count();
+  const auto ui = duration_cast<microseconds>(built_ - started_).count();
+  std::fprintf(file_, "frame_us %lld build_us %lld\n", static_cast<long long>(total), static_cast<long long>(ui));
   std::fflush(file_);
 }
 

@@ -1,7 +1,9 @@
 // Measurement aid: with TOVIRA_FRAME_LOG=/path/file set, the window appends
 // "first_frame_unix_us <microseconds since the epoch>" once, when the first
-// frame has been presented, and "frame_us <microseconds>" for every frame
-// (from the start of the frame to the end of its buffer swap). Off by default.
+// frame has been presented, and "frame_us <total> build_us <ui>" for every
+// frame: total from the start of the frame to the end of its buffer swap, ui
+// the part spent building the frame (up to ImGui::Render, the
+// program's own work; the rest is the GL driver). Off by default.
 #pragma once
 
 #include <chrono>
@@ -17,12 +19,14 @@ class FrameLog {
   ~FrameLog();
 
   void frame_started();
+  void ui_built();
   void frame_presented();
 
  private:
   std::FILE* file_ = nullptr;
   bool first_written_ = false;
   std::chrono::steady_clock::time_point started_;
+  std::chrono::steady_clock::time_point built_;
 };
 
 }  // namespace tovira

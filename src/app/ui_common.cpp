@@ -65,8 +65,11 @@ bool button(const char* text, bool enabled, ImVec2 min_size_points) {
 void scroll_on_focus() {
   const ImGuiContext& g = *GImGui;
   const ImGuiID id = g.LastItemData.ID;
-  const bool tabbed_or_navigated = id != 0 && g.NavJustMovedToId == id;
-  if (ImGui::IsItemActivated() || tabbed_or_navigated) ImGui::SetScrollHereY(0.5f);
+  // Not for a mouse press: the widget would move away from under the
+  // pointer before the release and the click would be lost.
+  const bool keyboard_activation = ImGui::IsItemActivated() && g.ActiveIdSource != ImGuiInputSource_Mouse;
+  const bool navigated_to = id != 0 && g.NavJustMovedToId == id;
+  if (keyboard_activation || navigated_to) ImGui::SetScrollHereY(0.5f);
 }
 
 float text_width(std::string_view text) {

@@ -51,7 +51,7 @@ void mono_label(std::string_view text);  // wraps at the region's edge
 bool button(const char* text, bool enabled = true, ImVec2 min_size_points = {0, 0});
 
 // Call right after a focusable widget: when it just got keyboard focus (by
-// Tab, by navigation or by a click), scroll its window so it sits centred.
+// Tab or keyboard navigation), scroll its window so it sits centred.
 void scroll_on_focus();
 
 // Width of a text in the current font, in pixels.

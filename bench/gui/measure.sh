@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Measures the window on a virtual X server (Xvfb, Mesa's software renderer):
+#   - time from starting the program to its first presented frame
+#   - CPU used by the idle window over 10 seconds
+#   - resident memory (VmRSS) after start and with the largest QR code
+#   - frame times with a version-40 QR code on screen (mouse moving over it)
+# Targets: first frame < 300 ms, idle CPU < 1 %, frame time < 4 ms.
+#
+# usage: bench/gui/measure.sh [path/to/tovira-qr]   (default build-gui/src/app/tovira-qr)
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+app=${1:-$here/../../build-gui/src/app/tovira-qr}
+[[ -x $app ]] || { echo "no program at $app (build the tovira-qr target first)" >&2; exit 2; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tovira-measure.XXXXXX")
+xvfb_pid="" app_pid=""
+stop() { [[ -n $1 ]] || return 0; kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
+cleanup() { stop "$app_pid"; stop "$xvfb_pid"; rm -rf "$work"; }
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1280x960x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
+export DISPLAY=":$(head -n1 "$work/display")"
+export XDG_CONFIG_HOME=$work/config NO_AT_BRIDGE=1
+rects=$work/rects.txt frames=$work/frames.txt
+
+text_of() { grep -P "^text\t$1\t" "$rects" 2>/dev/null | head -n1 | cut -f3- || true; }
+center_of() { grep -P "^rect\t$1\t" "$rects" 2>/dev/null | head -n1 | awk -F'\t' '{ printf "%d %d\n", ($3+$5)/2, ($4+$6)/2 }'; }
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
+
+# --- start to first frame (median of 5 starts) ---------------------------------
+starts=()
+for _ in $(seq "${TOVIRA_MEASURE_STARTS:-5}"); do
+  rm -f "$frames"
+  t0=$(date +%s%6N)
+  TOVIRA_FRAME_LOG=$frames "$app" >/dev/null 2>&1 &
+  app_pid=$!
+  for _ in $(seq 300); do grep -q first_frame "$frames" 2>/dev/null && break; sleep 0.02; done
+  t1=$(awk '/first_frame_unix_us/ { print $2 }' "$frames")
+  starts+=($(((t1 - t0) / 1000)))
+  stop "$app_pid"; app_pid=""
+done
+sorted=($(printf '%s\n' "${starts[@]}" | sort -n))
+echo "start to first frame: median ${sorted[$(((${#sorted[@]} - 1) / 2))]} ms (runs: ${starts[*]} ms)"
+
+# --- idle CPU and memory ----------------------------------------------------------
+rm -f "$frames"
+TOVIRA_FRAME_LOG=$frames TOVIRA_WIDGET_RECTS=$rects "$app" >/dev/null 2>&1 &
+app_pid=$!
+for _ in $(seq 300); do [[ -n "$(center_of 'Generate QR Code')" ]] && break; sleep 0.05; done
+sleep 2
+hz=$(getconf CLK_TCK)
+c0=$(cpu_ticks "$app_pid"); f0=$(grep -c frame_us "$frames")
+sleep 10
+c1=$(cpu_ticks "$app_pid"); f1=$(grep -c frame_us "$frames")
+awk -v t=$((c1 - c0)) -v hz="$hz" -v f=$((f1 - f0)) \
+  'BEGIN { printf "idle CPU over 10 s: %.2f %% (%d ticks of 1/%d s, %d frames drawn)\n", 100 * t / (hz * 10), t, hz, f }'
+echo "resident memory after start: $(($(rss_kib "$app_pid") / 1024)) MiB"
+
+# --- frame time with a version-40 QR code ------------------------------------------
+window=$(xdotool search --sync --pid "$app_pid" --name '^Tovira QR$' | head -n1)
+xdotool windowfocus --sync "$window"
+# shellcheck disable=SC2046
+xdotool mousemove --window "$window" $(center_of 'First name') click 1
+xdotool type --delay 2 "Ana"
+# The notes make the link long enough for version 40 at level L (2810 to 2953 bytes).
+for _ in $(seq 12); do xdotool key Tab; done  # first name -> health notes
+xdotool type --delay 1 "$(head -c 2820 /dev/zero | tr '\0' 'x')"
+sleep 0.5
+# shellcheck disable=SC2046
+xdotool mousemove --window "$window" $(center_of 'Generate QR Code') click 1
+sleep 1
+payload=$(text_of payload)
+echo "payload: ${#payload} bytes$( [[ -n $(text_of qr_error) ]] && echo ", render error: $(text_of qr_error)")"
+before=$(grep -c frame_us "$frames")
+# shellcheck disable=SC2046
+read -r px py < <(center_of qr_preview)
+for i in $(seq 60); do xdotool mousemove --window "$window" $((px + (i % 20) * 4)) $((py + (i % 7) * 6)); sleep 0.05; done
+sleep 0.5
+tail -n +"$((before + 1))" "$frames" | awk '/^frame_us/ { print $2, $4 }' >"$work/v40.txt"
+summary() {  # column name
+  awk -v c="$1" '{ print $c }' "$work/v40.txt" | sort -n | awk -v name="$2" '
+    { v[NR] = $1 }
+    END {
+      if (NR == 0) { print name ": no frames"; exit }
+      p = int(NR * 0.95 + 0.5); if (p < 1) p = 1
+      printf "%s over %d frames: median %.2f ms, p95 %.2f ms, max %.2f ms\n", name, NR, v[int((NR + 1) / 2)] / 1000, v[p] / 1000, v[NR] / 1000
+    }'
+}
+summary 1 "frame time with the version-40 QR code (whole frame incl. software GL)"
+summary 2 "UI build time with the version-40 QR code (up to ImGui::Render)"
+echo "resident memory with the version-40 QR code: $(($(rss_kib "$app_pid") / 1024)) MiB"

@@ -1,0 +1,113 @@
+#include "app/label_preview.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tovira {
+namespace {
+
+class CountingUploader final : public TextureUploader {
+ public:
+  struct Tex final : Texture {
+    std::uintptr_t id() const override { return 1; }
+  };
+  std::unique_ptr<Texture> upload(const QrImage& image, std::string_view) override {
+    ++uploads;
+    last_width = image.width;
+    last_height = image.height;
+    last_pixels = image.pixels;
+    return std::make_unique<Tex>();
+  }
+  int uploads = 0;
+  std::uint32_t last_width = 0;
+  std::uint32_t last_height = 0;
+  std::vector<labelprinter::Rgba> last_pixels;
+};
+
+std::string payload_of_length(std::size_t n) {
+  std::string p = "mailto:?to=pd&body=";
+  while (p.size() < n) p += "x";
+  return p;
+}
+
+TEST(LabelPreview, DotsPerModuleFollowsTheSideOnTheLabel) {
+  // Version 1: 21 modules + 8 of quiet zone, 232 pixels.
+  EXPECT_DOUBLE_EQ(dots_per_module(232, 232), 8.0);
+  EXPECT_DOUBLE_EQ(dots_per_module(332, 1480), 332.0 * 8.0 / 1480.0);
+  EXPECT_DOUBLE_EQ(dots_per_module(10, 0), 0.0);
+}
+
+TEST(LabelPreview, PrintedLookThresholdsLumaAt128) {
+  labelprinter::RgbaImage label(3, 1);
+  const std::uint8_t pixels[] = {127, 127, 127, 255, 128, 128, 128, 255, 255, 0, 0, 255};
+  label.pixels.assign(std::begin(pixels), std::end(pixels));
+  const labelprinter::RgbaImage out = printed_look(label);
+  EXPECT_EQ(out.pixel(0, 0), labelprinter::kOpaqueBlack);
+  EXPECT_EQ(out.pixel(1, 0), labelprinter::kOpaqueWhite);
+  EXPECT_EQ(out.pixel(2, 0), labelprinter::kOpaqueBlack);  // pure red has luma 54
+}
+
+TEST(LabelPreview, ComposesOnlyWhenAnInputChanges) {
+  const std::string payload = "mailto:?to=pd&subject=Ana";
+  const auto qr = render_qr(payload, QrBackground::Solid);
+  ASSERT_TRUE(qr);
+  CountingUploader uploader;
+  LabelPreview preview;
+  preview.update(payload, QrBackground::Solid, &*qr, LabelPreset::Mm50x30, "Ana", "Lee", uploader);
+  preview.update(payload, QrBackground::Solid, &*qr, LabelPreset::Mm50x30, "Ana", "Lee", uploader);
+  EXPECT_EQ(preview.compositions(), 1u);
+  EXPECT_EQ(uploader.uploads, 1);
+  EXPECT_EQ(uploader.last_width, 567u);
+  EXPECT_EQ(uploader.last_height, 354u);
+  for (const auto& px : uploader.last_pixels)
+    ASSERT_TRUE(px == labelprinter::kOpaqueBlack || px == labelprinter::kOpaqueWhite);
+
+  struct Change {
+    std::string payload;
+    QrBackground background;
+    LabelPreset preset;
+    std::string first;
+  };
+  const Change changes[] = {{payload, QrBackground::Solid, LabelPreset::Mm40x40, "Ana"},
+                            {payload, QrBackground::Transparent, LabelPreset::Mm40x40, "Ana"},
+                            {payload, QrBackground::Transparent, LabelPreset::Mm40x40, "Eva"},
+                            {payload + "x", QrBackground::Transparent, LabelPreset::Mm40x40, "Eva"}};
+  std::uint64_t expected = 1;
+  for (const Change& c : changes) {
+    preview.update(c.payload, c.background, &*qr, c.preset, c.first, "Lee", uploader);
+    EXPECT_EQ(preview.compositions(), ++expected);
+  }
+  EXPECT_EQ(uploader.last_width, 472u);
+
+  preview.update(payload, QrBackground::Solid, nullptr, LabelPreset::Mm40x40, "Ana", "Lee", uploader);
+  EXPECT_FALSE(preview.present());
+  EXPECT_EQ(preview.texture(), nullptr);
+  EXPECT_FALSE(preview.too_dense());
+}
+
+TEST(LabelPreview, WarnsWhenModulesGetTooFewDots) {
+  struct Case {
+    std::size_t payload_length;
+    LabelPreset preset;
+    bool dense;
+  };
+  const Case cases[] = {
+      {30, LabelPreset::Mm50x30, false},         // version 2: 332 / 33 = 10 dots
+      {2900, LabelPreset::Mm50x30, true},        // version 40: 332 / 185 = 1.8 dots
+      {2900, LabelPreset::Mm25x25QrOnly, true},  // 275 / 185
+      {600, LabelPreset::Mm50x70, false},        // enlarged to 547
+  };
+  CountingUploader uploader;
+  for (const Case& c : cases) {
+    const std::string payload = payload_of_length(c.payload_length);
+    const auto qr = render_qr(payload, QrBackground::Solid);
+    ASSERT_TRUE(qr) << c.payload_length;
+    LabelPreview preview;
+    preview.update(payload, QrBackground::Solid, &*qr, c.preset, "Ana", "Lee", uploader);
+    EXPECT_EQ(preview.too_dense(), c.dense) << c.payload_length << " bytes: " << preview.dots_per_module();
+  }
+}
+
+}  // namespace
+}  // namespace tovira

@@ -1,0 +1,218 @@
+#!/usr/bin/env bash
+# End-to-end test of the window under Xvfb, driven by xdotool: types a record
+# with non-ASCII names, picks a date of birth, generates the QR code, saves
+# the three PNGs through the GTK dialog and prints on the simulated printer.
+# Every PNG and the printed page must scan (zbarimg) to the link that the same
+# record gives. Screenshots of both layouts are kept in the artifacts folder.
+#
+# usage: window_e2e.sh APP SIMULATOR EXPECTED_URI_TOOL ARTIFACT_DIR
+set -euo pipefail
+
+if [[ -z "${TOVIRA_E2E_INSIDE_X:-}" ]]; then
+  exec env TOVIRA_E2E_INSIDE_X=1 xvfb-run -a -s "-screen 0 1280x960x24" bash "$0" "$@"
+fi
+
+app=$1 sim=$2 expected_tool=$3 artifacts=$4
+mkdir -p "$artifacts"
+work=$(mktemp -d "${TMPDIR:-/tmp}/tovira-e2e.XXXXXX")
+rects=$work/rects.txt
+app_pid="" sim_pid=""
+
+log() { printf 'e2e: %s\n' "$*" >&2; }
+fail() {
+  log "FAIL: $*"
+  import -window root "$artifacts/failure.png" 2>/dev/null || true
+  [[ -f $rects ]] && cp "$rects" "$artifacts/failure-rects.txt"
+  exit 1
+}
+
+stop() {  # stop one process we started, by pid, and reap it
+  local pid=$1
+  [[ -n $pid ]] || return 0
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+cleanup() {
+  stop "$app_pid"
+  stop "$sim_pid"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# --- the simulated printer ---------------------------------------------------
+mkdir -p "$work/pages"
+"$sim" --out "$work/pages" >"$work/sim.out" 2>"$work/sim.err" &
+sim_pid=$!
+for _ in $(seq 100); do [[ -s $work/sim.out ]] && break; sleep 0.05; done
+pty=$(head -n1 "$work/sim.out")
+[[ -e $pty ]] || fail "the simulator gave no terminal path (got '$pty')"
+log "simulator on $pty"
+
+# --- a fresh configuration remembering that printer --------------------------
+export XDG_CONFIG_HOME=$work/config HOME=$work/home XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
+mkdir -p "$XDG_CONFIG_HOME/tovira-qr" "$HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+printf 'usb:%s' "$pty" >"$XDG_CONFIG_HOME/tovira-qr/last-printer.txt"
+export NO_AT_BRIDGE=1 GTK_A11Y=none
+
+# --- the program -------------------------------------------------------------
+TOVIRA_WIDGET_RECTS=$rects "$app" >"$work/app.out" 2>"$work/app.err" &
+app_pid=$!
+
+text_of() { grep -P "^text\t$1\t" "$rects" 2>/dev/null | head -n1 | cut -f3- || true; }
+center_of() {  # "x y" of the middle of a widget's visible rectangle
+  grep -P "^rect\t$1\t" "$rects" 2>/dev/null | head -n1 | awk -F'\t' '{ printf "%d %d", ($3 + $5) / 2, ($4 + $6) / 2 }'
+}
+wait_for() {  # wait_for SECONDS DESCRIPTION COMMAND...
+  local seconds=$1 what=$2
+  shift 2
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    ((SECONDS < deadline)) || fail "timed out waiting for $what"
+    sleep 0.1
+  done
+}
+has_rect() { [[ -n "$(center_of "$1")" ]]; }
+text_is() { [[ "$(text_of "$1")" == "$2" ]]; }
+text_starts() { [[ "$(text_of "$1")" == "$2"* ]]; }
+
+wait_for 30 "the first frame" has_rect "Generate QR Code"
+window=$(xdotool search --sync --pid "$app_pid" --name '^Tovira QR$' | head -n1)
+xdotool windowfocus --sync "$window"
+
+click() {
+  local at
+  wait_for 10 "'$1' on screen" has_rect "$1"
+  at=$(center_of "$1")
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$window" $at click 1
+  sleep 0.3
+}
+# Non-ASCII text goes one character at a time: xdotool remaps a spare key for
+# each and a fast burst can lose characters.
+type_text() {
+  local text=$1 i
+  for ((i = 0; i < ${#text}; i++)); do
+    local c=${text:i:1}
+    if [[ $c == $'\n' ]]; then
+      xdotool key --delay 50 Return
+    else
+      xdotool type --delay 50 -- "$c"
+    fi
+  done
+  sleep 0.1
+}
+next_field() { xdotool key --delay 50 Tab; sleep 0.15; }
+
+# --- the record --------------------------------------------------------------
+first="Zoë"
+last="Dvořák"
+parent="Jana Dvořáková"
+health=$'Allergic to peanuts\nCarries an inhaler'
+phone="+1 (555) 123-4567"
+alternates=$'555 987 6543\n555-222-1111'
+record=(first_name="$first" last_name="$last" parent_guardian_name="$parent" gender=girl
+  height_inches=42 weight_pounds=40 eyes=brown hair=blond glasses=no
+  health_notes="$health" primary_phone="$phone" alternate_phones="$alternates"
+  address="12 Elm Street" city=Springfield state=IL zip=62704 dob=2015-01-04)
+
+click "First name"
+type_text "$first";   next_field  # middle name stays empty
+next_field;           type_text "$last"
+next_field;           next_field  # nick name stays empty
+type_text "$parent";  next_field
+type_text "girl";     next_field
+type_text "42";       next_field
+type_text "40";       next_field
+type_text "brown";    next_field
+type_text "blond";    next_field
+type_text "no";       next_field
+next_field            # race stays empty
+type_text "$health";  next_field
+type_text "$phone";   next_field
+type_text "$alternates"; next_field
+type_text "12 Elm Street"; next_field
+type_text "Springfield";   next_field
+type_text "IL";       next_field
+type_text "62704"
+
+# The date picker: the popup opens on January 2015; the 4th, then OK.
+click "dob"
+click "day 4"
+click "OK"
+wait_for 5 "the chosen date" text_is date_of_birth "4 Jan 2015"
+
+wait_for 5 "a valid form" text_is form_errors ""
+click "Generate QR Code"
+wait_for 10 "the QR preview" text_starts payload "mailto:"
+
+expected=$("$expected_tool" "${record[@]}")
+shown=$(text_of payload)
+[[ "$shown" == "$expected" ]] || fail "the window's link differs from the record's:
+  shown:    $shown
+  expected: $expected"
+
+# --- saving through the GTK dialog ------------------------------------------
+out=$work/saved
+mkdir -p "$out"
+save_as() {  # save_as BUTTON PATH STATUS_PREFIX
+  local button=$1 path=$2 status=$3 dialog="" w
+  click "$button"
+  local deadline=$((SECONDS + 20))
+  while [[ -z $dialog ]]; do
+    ((SECONDS < deadline)) || fail "no save dialog after '$button'"
+    for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+      [[ $w != "$window" ]] && dialog=$w
+    done
+    sleep 0.2
+  done
+  sleep 0.5
+  xdotool windowfocus --sync "$dialog"
+  xdotool key --delay 50 ctrl+a
+  xdotool type --delay 20 -- "$path"
+  xdotool key --delay 50 Return
+  wait_for 20 "the status '$status $path'" text_is export_status "$status $path"
+  [[ -s $path ]] || fail "$path was not written"
+  xdotool windowfocus --sync "$window"
+}
+save_as "Save QR as PNG" "$out/qr.png" "Saved QR code to"
+save_as "Save sticker layout" "$out/sticker.png" "Saved sticker layout to"
+save_as "Save M2 label layout" "$out/label.png" "Saved M2 label layout to"
+
+# --- printing ------------------------------------------------------------------
+click "Print to Niimbot M2"
+wait_for 60 "the print status" text_is print_status "Print job sent to the M2."
+wait_for 10 "the printed page" grep -q '^page 1 ' "$work/sim.out"
+page=$(grep '^page 1 ' "$work/sim.out" | head -n1 | awk '{ print $4 }')
+[[ -s $page ]] || fail "the simulator's page '$page' is missing"
+
+remembered=$(cat "$XDG_CONFIG_HOME/tovira-qr/last-printer.txt")
+[[ "$remembered" == "usb:$pty" ]] || fail "last-printer.txt holds '$remembered', not 'usb:$pty'"
+
+# --- every image scans to the record's link -----------------------------------
+for png in "$out/qr.png" "$out/sticker.png" "$out/label.png" "$page"; do
+  scanned=$(zbarimg -q --raw "$png" 2>/dev/null || true)
+  [[ "$scanned" == "$expected" ]] || fail "$png scans to '$scanned', expected '$expected'"
+  log "scanned $(basename "$png")"
+done
+cp "$out"/*.png "$artifacts/"
+cp "$page" "$artifacts/printed-page.png"
+
+# --- both layouts, as screenshots ------------------------------------------------
+wait_for 5 "the two-column layout" text_is layout "two columns"
+import -window root "$artifacts/two-columns.png"
+xdotool windowsize "$window" 860 720
+wait_for 10 "the single-column layout" text_is layout "single column"
+sleep 0.3
+import -window root "$artifacts/single-column.png"
+text_is payload "$expected" || fail "the generated code did not survive the layout switch"
+
+# --- Ctrl+Q closes the window -------------------------------------------------------
+xdotool windowfocus --sync "$window"
+xdotool key --delay 50 ctrl+q
+status=0
+wait "$app_pid" || status=$?
+app_pid=""
+((status == 0)) || fail "the program exited with status $status"
+[[ ! -s $work/app.err ]] || log "program stderr: $(cat "$work/app.err")"
+if grep -qv '^$' "$work/sim.err"; then fail "the simulator reported: $(cat "$work/sim.err")"; fi
+log "PASS"
