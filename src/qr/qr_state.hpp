@@ -42,7 +42,8 @@ struct QrState {
   // when it does not render.
   std::optional<QrImage> color_image() const;
 
-  // A payload is present and it renders.
+  // A payload is present and it renders. Answered from the last refresh
+  // while payload and background are unchanged, so it is cheap every frame.
   bool ready() const;
 
   // Draws the "QR preview" section; defined with the window's code.
