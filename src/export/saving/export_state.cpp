@@ -1,9 +1,11 @@
 #include "export/saving/export_state.hpp"
 
+#include <charconv>
 #include <expected>
 #include <filesystem>
 
 #include "export/sticker.hpp"
+#include "labelprinter/numeric.hpp"
 #include "labelprinter/png.hpp"
 
 namespace tovira {
@@ -57,7 +59,17 @@ void ExportState::save_m2_label(const std::optional<std::string>& payload, QrBac
   set_status("Saved M2 label layout to " + path->string(), false);
 }
 
-std::string sticker_description() { return "Sticker layout: 3.5\" x 2.0\" at 300 DPI with a 1.5\" QR code."; }
+std::string sticker_description() {
+  // One decimal, written without the C locale so the point stays a point.
+  const auto inches = [](double value) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1).ptr;
+    return std::string(text, end) + "\"";
+  };
+  return "Sticker layout: " + inches(kStickerWidthInches) + " x " + inches(kStickerHeightInches) + " at " +
+         std::to_string(labelprinter::round_saturating<int>(kStickerDotsPerInch)) + " DPI with a " +
+         inches(kStickerQrInches) + " QR code.";
+}
 
 std::string label_layout_description(LabelPreset preset) {
   const auto [width_mm, height_mm] = label_millimetres(preset);
