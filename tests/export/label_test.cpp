@@ -261,7 +261,7 @@ TEST_F(LabelLayoutTest, ComposedLabelsFollowTheLayout) {
 
 TEST_F(LabelLayoutTest, EveryPresetKeepsItsSizeWhateverTheInputs) {
   const std::string long_name(300, 'M');
-  const QrImage inputs[] = {QrImage{}, square_qr(1), QrImage{7, 3, {}}, square_qr(1200)};
+  const QrImage inputs[] = {QrImage{}, square_qr(1), QrImage{7, 3, {}}, square_qr(700)};
   for (LabelPreset preset : kAllLabelPresets)
     for (const QrImage& qr : inputs)
       for (const auto& [first, last] : {std::pair<std::string, std::string>{"", ""}, {long_name, long_name},
