@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <regex>
+#include <cctype>
+#include <string_view>
 
 #include "labelprinter/packet.hpp"
 
@@ -21,11 +22,35 @@ Packet random_packet(std::mt19937& rng) {
   return packet;
 }
 
+// Matches text against a form in which '#' stands for one or more decimal
+// digits and '%' for one lowercase hexadecimal digit.
+bool matches_form(std::string_view text, std::string_view form) {
+  std::size_t t = 0;
+  for (char f : form) {
+    if (f == '#') {
+      const std::size_t start = t;
+      while (t < text.size() && text[t] >= '0' && text[t] <= '9') ++t;
+      if (t == start) return false;
+    } else if (f == '%') {
+      if (t >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[t])) ||
+          std::isupper(static_cast<unsigned char>(text[t])))
+        return false;
+      ++t;
+    } else if (t >= text.size() || text[t++] != f) {
+      return false;
+    }
+  }
+  return t == text.size();
+}
+
 bool known_decode_error(const NiimbotError& error) {
-  static const std::regex texts(
-      R"(packet too short \(\d+ bytes\)|invalid packet header|invalid packet tail|)"
-      R"(invalid packet length \(got \d+, expected \d+\)|checksum mismatch \(expected [0-9a-f]{2}, got [0-9a-f]{2}\))");
-  return error.kind() == NiimbotError::Kind::Protocol && std::regex_match(error.message(), texts);
+  static constexpr std::string_view kForms[] = {
+      "packet too short (# bytes)", "invalid packet header", "invalid packet tail",
+      "invalid packet length (got #, expected #)", "checksum mismatch (expected %%, got %%)"};
+  if (error.kind() != NiimbotError::Kind::Protocol) return false;
+  for (auto form : kForms)
+    if (matches_form(error.message(), form)) return true;
+  return false;
 }
 
 // Feeds the stream in random chunks and checks every frame drained.
@@ -53,6 +78,17 @@ std::vector<Packet> drain_all(const Bytes& stream, std::mt19937& rng) {
     }
   }
   return decoded;
+}
+
+// The checker below must itself tell the five texts from anything else.
+TEST(PacketProperty, ErrorFormsAreRecognisedStrictly) {
+  EXPECT_TRUE(known_decode_error(NiimbotError::protocol("packet too short (6 bytes)")));
+  EXPECT_TRUE(known_decode_error(NiimbotError::protocol("checksum mismatch (expected b2, got 00)")));
+  EXPECT_TRUE(known_decode_error(NiimbotError::protocol("invalid packet length (got 8, expected 9)")));
+  EXPECT_FALSE(known_decode_error(NiimbotError::protocol("packet too short ( bytes)")));
+  EXPECT_FALSE(known_decode_error(NiimbotError::protocol("checksum mismatch (expected B2, got 00)")));
+  EXPECT_FALSE(known_decode_error(NiimbotError::protocol("invalid packet tail!")));
+  EXPECT_FALSE(known_decode_error(NiimbotError::transport("invalid packet tail")));
 }
 
 TEST(PacketProperty, CleanStreamsRoundTripWhateverTheChunking) {
