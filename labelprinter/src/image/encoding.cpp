@@ -24,10 +24,12 @@ EncodedImage encode_gray(const GrayImage& image, std::uint8_t threshold) {
   out.padded_width = static_cast<std::uint16_t>(bytes_per_row * 8);
   out.height = static_cast<std::uint16_t>(image.height);
 
+  // One scratch row; only non-empty rows get bytes of their own.
+  Bytes packed(bytes_per_row, 0);
   for (std::uint32_t y = 0; y < image.height; ++y) {
     const auto row_index = static_cast<std::uint16_t>(y);
     const std::uint8_t* gray = image.pixels.data() + std::size_t{y} * image.width;
-    Bytes packed(bytes_per_row, 0);
+    std::fill(packed.begin(), packed.end(), std::uint8_t{0});
     std::uint32_t black = 0;
     for (std::uint32_t x = 0; x < image.width; ++x) {
       if (gray[x] < threshold) {
@@ -38,7 +40,7 @@ EncodedImage encode_gray(const GrayImage& image, std::uint8_t threshold) {
     if (black == 0) {
       merge_or_push(out.rows, EncodedRow::empty(row_index));
     } else {
-      merge_or_push(out.rows, EncodedRow::bitmap(std::move(packed), row_index, static_cast<std::uint16_t>(black)));
+      merge_or_push(out.rows, EncodedRow::bitmap(packed, row_index, static_cast<std::uint16_t>(black)));
     }
   }
   return out;
