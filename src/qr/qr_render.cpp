@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "qr/qr_image.hpp"
 #include "qr/qr_segments.hpp"
@@ -92,24 +93,27 @@ std::expected<QrImage, std::string> render_qr(std::string_view payload, QrBackgr
   QrImage image;
   image.width = side;
   image.height = side;
-  image.pixels.assign(std::size_t{side} * side, light);
 
-  // Draw each module row once into the first of its 8 pixel rows, then copy
-  // that row down; the quiet zone is already light.
-  const std::size_t row_bytes = std::size_t{side} * sizeof(labelprinter::Rgba);
+  // Every pixel is written once: rows are appended to reserved (untouched)
+  // storage, each module row drawn once into a prepared row and copied 8 times.
+  const std::vector<labelprinter::Rgba> light_row(side, light);
+  std::vector<labelprinter::Rgba> row = light_row;
+  image.pixels.reserve(std::size_t{side} * side);
+  const auto append = [&](const std::vector<labelprinter::Rgba>& pixels, std::uint32_t times) {
+    for (std::uint32_t i = 0; i < times; ++i) image.pixels.insert(image.pixels.end(), pixels.begin(), pixels.end());
+  };
+
+  append(light_row, kQuietZoneModules * kPixelsPerModule);
   const unsigned char* grid = (*code)->data;
   for (std::uint32_t my = 0; my < modules; ++my) {
-    const std::size_t top = std::size_t{(my + kQuietZoneModules) * kPixelsPerModule} * side;
-    labelprinter::Rgba* row = image.pixels.data() + top;
+    const unsigned char* modules_in_row = grid + std::size_t{my} * modules;
+    labelprinter::Rgba* symbol = row.data() + kQuietZoneModules * kPixelsPerModule;
     for (std::uint32_t mx = 0; mx < modules; ++mx) {
-      if (grid[std::size_t{my} * modules + mx] & 1) {
-        std::fill_n(row + (mx + kQuietZoneModules) * kPixelsPerModule, kPixelsPerModule, kDark);
-      }
+      std::fill_n(symbol + mx * kPixelsPerModule, kPixelsPerModule, (modules_in_row[mx] & 1) ? kDark : light);
     }
-    for (std::uint32_t copy = 1; copy < kPixelsPerModule; ++copy) {
-      std::memcpy(row + std::size_t{copy} * side, row, row_bytes);
-    }
+    append(row, kPixelsPerModule);
   }
+  append(light_row, kQuietZoneModules * kPixelsPerModule);
   return image;
 }
 
