@@ -1,0 +1,62 @@
+#include "print/print_job.hpp"
+
+#include <string>
+
+#include "labelprinter/ble.hpp"
+#include "labelprinter/serial.hpp"
+#include "print/print_with_transport.hpp"
+
+namespace tovira {
+
+labelprinter::LabelSize label_size_for(LabelPreset preset) {
+  using labelprinter::LabelSize;
+  switch (preset) {
+    case LabelPreset::Mm50x30: return LabelSize::Size50x30{};
+    case LabelPreset::Mm40x30: return LabelSize::Size40x30{};
+    case LabelPreset::Mm50x70: return LabelSize::Custom{.width_mm = 50, .height_mm = 70};
+    case LabelPreset::Mm40x40: return LabelSize::Custom{.width_mm = 40, .height_mm = 40};
+    case LabelPreset::Mm25x25QrOnly: return LabelSize::Size25x25{};
+  }
+  return LabelSize::Size50x30{};
+}
+
+labelprinter::PrintOptions print_options_for(LabelPreset preset, std::uint8_t density) {
+  return {.label_size = label_size_for(preset), .copies = 1, .density = density, .label_type = 1};
+}
+
+std::expected<void, std::string> check_label_size(const labelprinter::GrayImage& gray, LabelPreset preset) {
+  const auto [width, height] = label_pixels(preset);
+  if (gray.width == width && gray.height == height) return {};
+  return std::unexpected("Label layout is " + std::to_string(gray.width) + "\u00D7" + std::to_string(gray.height) +
+                         " px but preset expects " + std::to_string(width) + "\u00D7" + std::to_string(height) +
+                         " px");
+}
+
+TransportAddress parse_address(std::string_view address) {
+  if (address.starts_with("usb:")) return {TransportAddress::Kind::Serial, address.substr(4)};
+  if (address.starts_with("ble:")) address.remove_prefix(4);
+  return {TransportAddress::Kind::Ble, address};
+}
+
+std::expected<void, std::string> print_label(std::string_view address, const QrImage& qr, std::uint8_t density,
+                                             LabelPreset preset, std::string_view first, std::string_view last) {
+  return print_label(address, qr, density, preset, first, last, labelprinter::steady_clock());
+}
+
+std::expected<void, std::string> print_label(std::string_view address, const QrImage& qr, std::uint8_t density,
+                                             LabelPreset preset, std::string_view first, std::string_view last,
+                                             labelprinter::Clock& clock) {
+  const labelprinter::RgbaImage label = compose_m2_label(qr, preset, first, last);
+
+  const TransportAddress target = parse_address(address);
+  if (target.kind == TransportAddress::Kind::Serial) {
+    auto transport = labelprinter::SerialTransport::open(target.name, clock);
+    if (!transport) return std::unexpected("Could not open USB port: " + transport.error().display());
+    return print_with_transport(std::move(*transport), label, preset, density, clock);
+  }
+  auto transport = labelprinter::BleTransport::connect(target.name, clock);
+  if (!transport) return std::unexpected("Could not connect over BLE: " + transport.error().display());
+  return print_with_transport(std::move(*transport), label, preset, density, clock);
+}
+
+}  // namespace tovira
