@@ -1,0 +1,124 @@
+#include "cli_options.hpp"
+
+#include <charconv>
+#include <limits>
+#include <optional>
+
+namespace labelprinter::cli {
+
+namespace {
+
+// A whole decimal number in [low, high], nothing else.
+std::optional<std::uint32_t> parse_number(std::string_view text, std::uint32_t low, std::uint32_t high) {
+  std::uint32_t value = 0;
+  const auto* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc{} || ptr != end || value < low || value > high) return std::nullopt;
+  return value;
+}
+
+std::optional<LabelSize> parse_label(std::string_view text) {
+  if (text == "50x30") return LabelSize::Size50x30{};
+  if (text == "40x30") return LabelSize::Size40x30{};
+  if (text == "25x25") return LabelSize::Size25x25{};
+  const auto x = text.find('x');
+  if (x == std::string_view::npos) return std::nullopt;
+  // Anything beyond a metre is a typing error, not a label.
+  auto width = parse_number(text.substr(0, x), 1, 1000);
+  auto height = parse_number(text.substr(x + 1), 1, 1000);
+  if (!width || !height) return std::nullopt;
+  return LabelSize::Custom{.width_mm = *width, .height_mm = *height};
+}
+
+std::unexpected<std::string> bad_value(std::string_view option, std::string_view value) {
+  return std::unexpected("invalid value for " + std::string(option) + ": '" + std::string(value) + "'");
+}
+
+std::expected<Command, std::string> parse_print(std::span<const std::string_view> args) {
+  Command command;
+  command.kind = Command::Kind::Print;
+  PrintArguments& print = command.print;
+  bool have_image = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (arg == "--help" || arg == "-h") return Command{};
+    if (arg.starts_with("--")) {
+      if (i + 1 >= args.size()) return std::unexpected("missing value for " + std::string(arg));
+      const std::string_view value = args[++i];
+      if (arg == "--address") {
+        if (value.empty()) return bad_value(arg, value);
+        print.address = std::string(value);
+      } else if (arg == "--label") {
+        auto label = parse_label(value);
+        if (!label) return bad_value(arg, value);
+        print.label = *label;
+      } else if (arg == "--density") {
+        auto density = parse_number(value, 1, 5);
+        if (!density) return bad_value(arg, value);
+        print.density = static_cast<std::uint8_t>(*density);
+      } else if (arg == "--copies") {
+        auto copies = parse_number(value, 1, std::numeric_limits<std::uint16_t>::max());
+        if (!copies) return bad_value(arg, value);
+        print.copies = static_cast<std::uint16_t>(*copies);
+      } else if (arg == "--label-type") {
+        auto type = parse_number(value, 1, 255);
+        if (!type) return bad_value(arg, value);
+        print.label_type = static_cast<std::uint8_t>(*type);
+      } else if (arg == "--threshold") {
+        auto threshold = parse_number(value, 0, 255);
+        if (!threshold) return bad_value(arg, value);
+        print.threshold = static_cast<std::uint8_t>(*threshold);
+      } else {
+        return std::unexpected("unknown option " + std::string(arg));
+      }
+      continue;
+    }
+    if (have_image) return std::unexpected("more than one image given");
+    print.image = std::filesystem::path(std::string(arg));
+    have_image = true;
+  }
+  if (!have_image) return std::unexpected(std::string("no image given"));
+  return command;
+}
+
+}  // namespace
+
+std::expected<Command, std::string> parse_command_line(std::span<const std::string_view> args) {
+  if (args.empty()) return std::unexpected(std::string("no command given"));
+  const std::string_view name = args.front();
+  const auto rest = args.subspan(1);
+  if (name == "--help" || name == "-h" || name == "help") return Command{};
+  if (name == "list" || name == "scan") {
+    if (!rest.empty()) {
+      if (rest.size() == 1 && (rest[0] == "--help" || rest[0] == "-h")) return Command{};
+      return std::unexpected(std::string(name) + " takes no arguments");
+    }
+    Command command;
+    command.kind = name == "list" ? Command::Kind::List : Command::Kind::Scan;
+    return command;
+  }
+  if (name == "print") return parse_print(rest);
+  return std::unexpected("unknown command " + std::string(name));
+}
+
+std::string usage_text() {
+  return "usage: labelprinter list\n"
+         "       labelprinter scan\n"
+         "       labelprinter print [options] IMAGE.png\n"
+         "\n"
+         "  list    serial ports, one per line: port name, a tab, its description\n"
+         "  scan    nearby Bluetooth LE printers: address, a tab, name\n"
+         "  print   print a PNG image, shrunk to fit the label and centred\n"
+         "\n"
+         "print options:\n"
+         "  --address ADDRESS   auto (the only serial port; default), usb:PORT,\n"
+         "                      ble:ID or a bare Bluetooth LE ID\n"
+         "  --label SIZE        50x30 (default), 40x30, 25x25 or WxH in millimetres\n"
+         "  --density N         1 to 5 (default 3)\n"
+         "  --copies N          1 to 65535 (default 1)\n"
+         "  --label-type N      1 to 255 (default 1)\n"
+         "  --threshold N       gray values below N print (0 to 255, default 128)\n"
+         "  --help              show this text\n";
+}
+
+}  // namespace labelprinter::cli

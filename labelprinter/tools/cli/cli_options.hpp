@@ -1,0 +1,38 @@
+// The command line of the `labelprinter` tool.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "labelprinter/encoding.hpp"
+
+namespace labelprinter::cli {
+
+struct PrintArguments {
+  // "auto" (the only serial port), "usb:" + port, "ble:" + id, or a bare
+  // Bluetooth LE id.
+  std::string address = "auto";
+  LabelSize label = LabelSize::Size50x30{};
+  std::uint8_t density = 3;          // 1..5
+  std::uint16_t copies = 1;          // 1..65535
+  std::uint8_t label_type = 1;       // 1..255
+  std::uint8_t threshold = 128;      // gray values below it print
+  std::filesystem::path image;
+};
+
+struct Command {
+  enum class Kind : std::uint8_t { Help, List, Scan, Print };
+  Kind kind = Kind::Help;
+  PrintArguments print;  // Print only
+};
+
+// The arguments after the program name. A usage error is a one-line reason.
+std::expected<Command, std::string> parse_command_line(std::span<const std::string_view> args);
+
+std::string usage_text();
+
+}  // namespace labelprinter::cli

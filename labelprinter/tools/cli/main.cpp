@@ -1,0 +1,96 @@
+// labelprinter: list serial ports, scan for Bluetooth LE printers, print a
+// PNG image. Exit status 0 on success, 1 when the job fails, 2 on a usage
+// error.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cli_options.hpp"
+#include "labelprinter/ble.hpp"
+#include "labelprinter/encoding.hpp"
+#include "labelprinter/png.hpp"
+#include "labelprinter/print_task.hpp"
+#include "labelprinter/protocol.hpp"
+#include "labelprinter/serial.hpp"
+
+namespace labelprinter::cli {
+namespace {
+
+int fail_with(const std::string& message) {
+  std::fprintf(stderr, "error: %s\n", message.c_str());
+  return 1;
+}
+
+int list_ports() {
+  auto ports = SerialTransport::list_ports();
+  if (!ports) return fail_with(ports.error().display());
+  for (const auto& port : *ports) std::printf("%s\t%s\n", port.port_name.c_str(), port.description.c_str());
+  return 0;
+}
+
+int scan_printers() {
+  auto devices = BleTransport::scan();
+  if (!devices) return fail_with(devices.error().display());
+  for (const auto& device : *devices) std::printf("%s\t%s\n", device.address.c_str(), device.name.c_str());
+  return 0;
+}
+
+template <RequestTransport T>
+Result<void> print_on(T transport, const EncodedImage& image, const PrintOptions& options) {
+  Printer<T> printer(std::move(transport));  // dropping it closes the link
+  if (auto connected = printer.connect(); !connected) return connected;
+  return print_b1(printer.transport(), *printer.profile(), image, options);
+}
+
+int print_image(const PrintArguments& args) {
+  auto picture = load_png(args.image);
+  if (!picture) return fail_with(args.image.string() + ": " + picture.error());
+  auto fitted = fit_to_label(*picture, args.label);
+  if (!fitted) return fail_with(fitted.error().display());
+  const EncodedImage encoded = encode_gray(*fitted, args.threshold);
+  const PrintOptions options{
+      .label_size = args.label, .copies = args.copies, .density = args.density, .label_type = args.label_type};
+
+  std::string_view address = args.address;
+  Result<void> printed;
+  std::string via;
+  if (address == "auto" || address.starts_with("usb:")) {
+    if (address.starts_with("usb:")) address.remove_prefix(4);
+    auto transport = SerialTransport::open(address);
+    if (!transport) return fail_with(transport.error().display());
+    via = "usb:" + transport->port_name();
+    printed = print_on(std::move(*transport), encoded, options);
+  } else {
+    if (address.starts_with("ble:")) address.remove_prefix(4);
+    auto transport = BleTransport::connect(address);
+    if (!transport) return fail_with(transport.error().display());
+    via = "ble:" + std::string(address);
+    printed = print_on(std::move(*transport), encoded, options);
+  }
+  if (!printed) return fail_with(printed.error().display());
+  std::printf("printed %s (%ux%u dots, %u %s) on %s\n", args.image.string().c_str(), unsigned{encoded.width},
+              unsigned{encoded.height}, unsigned{args.copies}, args.copies == 1 ? "copy" : "copies", via.c_str());
+  return 0;
+}
+
+}  // namespace
+}  // namespace labelprinter::cli
+
+int main(int argc, char** argv) {
+  using namespace labelprinter::cli;
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  auto command = parse_command_line(args);
+  if (!command) {
+    std::fprintf(stderr, "labelprinter: %s\n%s", command.error().c_str(), usage_text().c_str());
+    return 2;
+  }
+  switch (command->kind) {
+    case Command::Kind::Help: std::printf("%s", usage_text().c_str()); return 0;
+    case Command::Kind::List: return list_ports();
+    case Command::Kind::Scan: return scan_printers();
+    case Command::Kind::Print: return print_image(command->print);
+  }
+  return 2;
+}
