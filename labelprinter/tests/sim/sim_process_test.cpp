@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hex_bytes.hpp"
@@ -140,6 +141,22 @@ TEST(SimProcess, LateAnswersArriveAfterTheDelay) {
   EXPECT_TRUE(port.receive(8, 150ms).empty());
   EXPECT_EQ(port.receive(8), hex_bytes("55 55 C2 01 01 C2 AA AA"));
   EXPECT_GE(std::chrono::steady_clock::now() - sent, 300ms);
+  EXPECT_EQ(sim.terminate(), 0);
+}
+
+TEST(SimProcess, AnswersForAHostThatLeftNeverReachTheNextHost) {
+  SimProcess sim({"--late-ms", "300"});
+  auto path = sim.read_line();
+  ASSERT_TRUE(path);
+  {
+    Port gone(*path);
+    gone.send(b::connect());
+  }  // closes before its answer is due
+  std::this_thread::sleep_for(500ms);
+  Port next(*path);
+  next.send(b::printer_info(8));
+  EXPECT_EQ(next.receive(9), hex_bytes("55 55 48 02 12 00 58 AA AA"));
+  EXPECT_TRUE(next.receive(1, 200ms).empty());
   EXPECT_EQ(sim.terminate(), 0);
 }
 

@@ -24,6 +24,7 @@ std::string usage_text() {
          "Simulates a model 0x1200 label printer on a pseudo-terminal. The first line on\n"
          "standard output is the terminal's path; then one line \"page N WxH PATH\" per\n"
          "printed page. Protocol violations go to standard error and make the exit status 1.\n"
+         "Answers are sent only while a host has the port open; hosts may come and go.\n"
          "\n"
          "  --out DIR               save printed pages as DIR/page-N.png\n"
          "  --connect-result N      result byte of the connect answer (default 1; 3 = V3)\n"

@@ -50,25 +50,36 @@ class HostWatch {
   HostWatch& operator=(const HostWatch&) = delete;
 
   int fd() const { return fd_; }
+  // Whether anyone is there to read answers (always assumed without inotify).
+  bool has_host() const { return fd_ < 0 || open_count_ > 0; }
 
-  // Reads pending events; returns true when a host opened or closed the port.
-  bool changed() {
-    bool any = false;
+  // Reads pending events; true when the port went from no host to a host or
+  // back. A host that opens the port twice (a probe, say) and closes one of
+  // the two is still the same host.
+  bool host_changed() {
+    bool changed = false;
     alignas(inotify_event) std::array<char, 4096> buffer;
     for (;;) {
       const auto got = ::read(fd_, buffer.data(), buffer.size());
       if (got <= 0) break;
       for (ssize_t at = 0; at < got;) {
         const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + at);
-        if (event->mask & (IN_OPEN | IN_CLOSE)) any = true;
+        if (event->mask & IN_OPEN) {
+          changed |= open_count_ == 0;
+          ++open_count_;
+        } else if ((event->mask & IN_CLOSE) && open_count_ > 0) {
+          --open_count_;
+          changed |= open_count_ == 0;
+        }
         at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
       }
     }
-    return any;
+    return changed;
   }
 
  private:
   int fd_ = -1;
+  int open_count_ = 0;  // host descriptions open on the slave, ours excluded
 };
 
 void report_violations(const PrinterSim& sim, std::size_t& reported) {
@@ -144,6 +155,9 @@ int serve(const ProgramOptions& options) {
   bool stdin_open = options.exit_on_stdin_eof;
 
   for (;;) {
+    // Answers whose host has gone (it may leave before a late answer is due)
+    // would otherwise wait in the terminal for the next host.
+    if (!hosts.has_host()) pending.clear();
     // Write whatever is due; a full terminal keeps the rest for later.
     const auto now = SteadyClock::now();
     bool blocked = false;
@@ -187,7 +201,7 @@ int serve(const ProgramOptions& options) {
     }
     // A host came or went: answers meant for an earlier host must not reach
     // the next one.
-    if ((fds[2].revents & POLLIN) && hosts.changed()) {
+    if ((fds[2].revents & POLLIN) && hosts.host_changed()) {
       pending.clear();
       terminal->discard_unread_output();
     }
