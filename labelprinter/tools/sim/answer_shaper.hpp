@@ -14,7 +14,7 @@ namespace labelprinter::sim {
 
 struct Chunk {
   // How long to wait before writing these bytes, counted from the previous
-  // chunk of the same answer (the first chunk: from the request's arrival).
+  // chunk of the same shape() result (the first: from the request's arrival).
   std::chrono::milliseconds delay{0};
   Bytes bytes;
 
