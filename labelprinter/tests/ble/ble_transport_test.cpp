@@ -228,11 +228,12 @@ TEST(BleTransport, SkipsHeartbeatAnswersExceptForAHeartbeatRequest) {
 }
 
 TEST(BleTransport, HeartbeatBeatsAtOnceThenEveryTwoSecondsUntilPaused) {
-  auto fake = FakeBluez::start();
+  auto fake = FakeBluez::start({"--name", ""});
   ASSERT_TRUE(fake);
   ManualClock clock;
   auto transport = BleTransport::connect(kPrinterPath, clock);
   ASSERT_TRUE(transport) << transport.error().display();
+  EXPECT_EQ(transport->name(), kPrinterPath);  // no advertised name
   EXPECT_FALSE(transport->heartbeat_running());
 
   transport->session_begin();

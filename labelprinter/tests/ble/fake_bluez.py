@@ -105,7 +105,7 @@ class Device(BluezObject):
     def __init__(self, fake, path, name):
         props = {"Address": path[-17:].replace("_", ":"), "Adapter": dbus.ObjectPath(ADAPTER_PATH),
                  "Connected": False, "ServicesResolved": False}
-        if name is not None:
+        if name:
             props["Name"] = name
         super().__init__(fake.bus, path, DEVICE, props)
         self.fake = fake
@@ -233,8 +233,8 @@ class Fake:
         self.printer = printer
         if not self.args.hide_printer:
             add(printer)
-        for spec in self.args.device:
-            suffix, _, name = spec.partition("=")
+        for entry in self.args.device:
+            suffix, _, name = entry.partition("=")
             add(Device(self, ADAPTER_PATH + "/" + suffix, name if name else None))
 
         def service(n, uuid):
@@ -354,7 +354,7 @@ def main():
     parser.add_argument("--sim", required=True, help="path of labelprinter-sim")
     parser.add_argument("--sim-arg", action="append", default=[], help="extra simulator option")
     parser.add_argument("--out", help="where the simulator saves pages")
-    parser.add_argument("--name", default="M2_H-1234", help="the printer's advertised name")
+    parser.add_argument("--name", default="M2_H-1234", help="the printer's advertised name; empty: none")
     parser.add_argument("--hide-printer", action="store_true")
     parser.add_argument("--device", action="append", default=[], help="extra device: dev_XX_..=NAME (no =: no name)")
     parser.add_argument("--gatt", choices=["printer", "fallback", "none"], default="printer")

@@ -161,7 +161,15 @@ BleTransport::BleTransport(std::shared_ptr<ble::Central> central, std::shared_pt
       name_(std::move(name)),
       clock_(&clock) {}
 
-BleTransport::BleTransport(BleTransport&&) noexcept = default;
+BleTransport::BleTransport(BleTransport&& other) noexcept
+    : central_(std::move(other.central_)),
+      state_(std::move(other.state_)),
+      command_lock_(std::move(other.command_lock_)),
+      name_(std::move(other.name_)),
+      clock_(other.clock_),
+      heartbeat_(std::move(other.heartbeat_)) {
+  other.heartbeat_.reset();  // a moved-from transport has no heartbeat
+}
 BleTransport& BleTransport::operator=(BleTransport&& other) noexcept {
   if (this != &other) {
     heartbeat_.reset();  // stop ours before the state it writes through goes
