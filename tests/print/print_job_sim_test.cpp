@@ -1,0 +1,137 @@
+// Whole print jobs through print_label over a pseudo-terminal, against the
+// labelprinter-sim printer: the printed page dot for dot, and the way the
+// job ends on a faulty link.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fast_clock.hpp"
+#include "labelprinter/png.hpp"
+#include "print/print_job.hpp"
+#include "qr/qr_image.hpp"
+#include "sim_process.hpp"
+
+namespace tovira {
+namespace {
+
+using labelprinter::sim::testing::SimProcess;
+using testing::FastClock;
+
+constexpr std::string_view kUri =
+    "mailto:?to=pd&subject=Ada%20Lovelace%20%E2%80%93%2014%20Dec%202026&body=Name%3A%20Ada%20Lovelace%0A"
+    "Parent%3A%20Anne%20Lovelace%0APhone%3A%20%2B44%2020%207946%200000";
+
+// Threads of this process, from /proc.
+int thread_count() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("Threads:")) return std::stoi(line.substr(8));
+  }
+  return -1;
+}
+
+// What zbarimg reads from the image, without its line end.
+std::string scan_with_zbar(const std::filesystem::path& image) {
+  const std::string command = "zbarimg --quiet --raw '" + image.string() + "' 2>/dev/null";
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return "<zbarimg did not start>";
+  std::string out;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+  ::pclose(pipe);
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+class PrintJobSim : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    out_ = std::filesystem::temp_directory_path() / ("tovira-print-job-sim-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(out_);
+    auto qr = render_qr(kUri, QrBackground::Solid);
+    ASSERT_TRUE(qr) << qr.error();
+    qr_ = *qr;
+  }
+  void TearDown() override { std::filesystem::remove_all(out_); }
+
+  std::filesystem::path out_;
+  QrImage qr_;
+};
+
+TEST_F(PrintJobSim, A50x30LabelArrivesDotForDotAndScansBackToTheLink) {
+  SimProcess sim({"--out", out_.string()});
+  auto port = sim.read_line();
+  ASSERT_TRUE(port);
+  const int threads_before = thread_count();
+
+  FastClock clock;
+  auto printed = print_label("usb:" + *port, qr_, 3, LabelPreset::Mm50x30, "Ada", "Lovelace", clock);
+  ASSERT_TRUE(printed) << printed.error();
+  EXPECT_EQ(thread_count(), threads_before);  // the heartbeat went with the transport
+
+  const auto page_path = out_ / "page-1.png";
+  EXPECT_EQ(sim.read_line(), "page 1 568x354 " + page_path.string());
+  auto page = labelprinter::load_png(page_path);
+  ASSERT_TRUE(page) << page.error();
+  const labelprinter::GrayImage label =
+      labelprinter::to_gray(compose_m2_label(qr_, LabelPreset::Mm50x30, "Ada", "Lovelace"));
+  ASSERT_EQ(page->width, 568u);  // 567 dots padded to whole bytes
+  ASSERT_EQ(page->height, 354u);
+  for (std::uint32_t y = 0; y < page->height; ++y) {
+    for (std::uint32_t x = 0; x < page->width; ++x) {
+      const bool black = x < label.width && label.at(x, y) < 128;
+      ASSERT_EQ(page->pixel(x, y), black ? labelprinter::kOpaqueBlack : labelprinter::kOpaqueWhite)
+          << "dot " << x << "," << y;
+    }
+  }
+  EXPECT_EQ(scan_with_zbar(page_path), kUri);
+  EXPECT_EQ(sim.terminate(), 0);  // no protocol violation
+}
+
+TEST_F(PrintJobSim, FaultyLinksEndTheJobWithItsMessage) {
+  const struct {
+    std::vector<std::string> sim_options;
+    std::string expected;  // empty: the job succeeds
+    bool prefix_only = false;
+  } cases[] = {
+      {{"--garbage"}, ""},
+      {{"--split"}, ""},
+      {{"--heartbeat-noise"}, ""},
+      // connect, nine info queries, heartbeat and model id are answered.
+      {{"--silent-after", "12"},
+       "Print failed: protocol error: set_density failed: timeout waiting for printer response"},
+      {{"--hangup-after-rows", "40"}, "Print failed: transport error: ", true},
+      {{"--model-id", "1300"}, "Handshake failed: unsupported printer model (id 4864)"},
+      {{"--connect-result", "90"}, "Handshake failed: protocol error: connect refused: FirmwareErrors"},
+      {{"--connect-result", "0"}, "Handshake failed: protocol error: connect refused: Disconnect"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sim_options.front());
+    SimProcess sim(c.sim_options);
+    auto port = sim.read_line();
+    ASSERT_TRUE(port);
+    const int threads_before = thread_count();
+
+    FastClock clock;
+    auto printed = print_label("usb:" + *port, qr_, 3, LabelPreset::Mm50x30, "Ada", "Lovelace", clock);
+    EXPECT_EQ(thread_count(), threads_before);
+    if (c.expected.empty()) {
+      EXPECT_TRUE(printed) << printed.error();
+      EXPECT_EQ(sim.read_line(), "page 1 568x354 -");
+      EXPECT_EQ(sim.terminate(), 0);  // no protocol violation
+    } else if (c.prefix_only) {
+      ASSERT_FALSE(printed);
+      EXPECT_TRUE(printed.error().starts_with(c.expected)) << printed.error();
+    } else {
+      ASSERT_FALSE(printed);
+      EXPECT_EQ(printed.error(), c.expected);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tovira
