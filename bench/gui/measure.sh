@@ -32,7 +32,7 @@ cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
 
 # --- start to first frame (median of 5 starts) ---------------------------------
-starts=()
+starts=() windows=()
 for _ in $(seq "${TOVIRA_MEASURE_STARTS:-5}"); do
   rm -f "$frames"
   t0=$(date +%s%6N)
@@ -40,11 +40,14 @@ for _ in $(seq "${TOVIRA_MEASURE_STARTS:-5}"); do
   app_pid=$!
   for _ in $(seq 300); do grep -q first_frame "$frames" 2>/dev/null && break; sleep 0.02; done
   t1=$(awk '/first_frame_unix_us/ { print $2 }' "$frames")
+  tw=$(awk '/window_created_unix_us/ { print $2 }' "$frames")
   starts+=($(((t1 - t0) / 1000)))
+  windows+=($(((tw - t0) / 1000)))
   stop "$app_pid"; app_pid=""
 done
 sorted=($(printf '%s\n' "${starts[@]}" | sort -n))
 echo "start to first frame: median ${sorted[$(((${#sorted[@]} - 1) / 2))]} ms (runs: ${starts[*]} ms)"
+echo "  of which start to window and GL context created (GLFW, GLX, Mesa): ${windows[*]} ms"
 
 # --- idle CPU and memory ----------------------------------------------------------
 rm -f "$frames"

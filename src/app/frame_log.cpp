@@ -12,6 +12,13 @@ FrameLog::~FrameLog() {
   if (file_) std::fclose(file_);
 }
 
+void FrameLog::mark(const char* name) {
+  if (!file_) return;
+  using namespace std::chrono;
+  const auto now = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+  std::fprintf(file_, "%s_unix_us %lld\n", name, static_cast<long long>(now));
+}
+
 void FrameLog::frame_started() {
   if (file_) started_ = std::chrono::steady_clock::now();
 }

@@ -18,6 +18,8 @@ class FrameLog {
   FrameLog& operator=(const FrameLog&) = delete;
   ~FrameLog();
 
+  // Writes "<name>_unix_us <microseconds since the epoch>" (start-up stages).
+  void mark(const char* name);
   void frame_started();
   void ui_built();
   void frame_presented();

@@ -15,6 +15,7 @@
 #include "app/frame_log.hpp"
 #include "app/gl_texture.hpp"
 #include "app/gtk_save_dialog.hpp"
+#include "app/key_pacing.hpp"
 #include "app/tovira_app.hpp"
 #include "app/ui_common.hpp"
 #include "app/widget_rects.hpp"
@@ -30,6 +31,26 @@ constexpr int kFramesAfterEvent = 3;
 constexpr double kCaretBlinkWait = 0.4;
 
 std::string g_glfw_error = "unknown error";
+
+// Set by every input callback: input that arrives while the last frames of a
+// run are drawn (a press and its release in one batch, say) must still get
+// frames of its own, or the loop would sleep with half a click applied.
+bool g_input_seen = false;
+
+tovira::KeyPacing* g_key_pacing = nullptr;
+
+void install_input_watch(GLFWwindow* window) {
+  // Installed before ImGui's backend, which chains to these callbacks.
+  glfwSetMouseButtonCallback(window, [](GLFWwindow*, int, int, int) { g_input_seen = true; });
+  glfwSetCursorPosCallback(window, [](GLFWwindow*, double, double) { g_input_seen = true; });
+  glfwSetScrollCallback(window, [](GLFWwindow*, double, double) { g_input_seen = true; });
+  glfwSetKeyCallback(window, [](GLFWwindow*, int, int, int, int) { g_input_seen = true; });
+  glfwSetCharCallback(window, [](GLFWwindow*, unsigned int) { g_input_seen = true; });
+  glfwSetWindowFocusCallback(window, [](GLFWwindow*, int) { g_input_seen = true; });
+  glfwSetCursorEnterCallback(window, [](GLFWwindow*, int) { g_input_seen = true; });
+  glfwSetWindowSizeCallback(window, [](GLFWwindow*, int, int) { g_input_seen = true; });
+  glfwSetWindowRefreshCallback(window, [](GLFWwindow*) { g_input_seen = true; });
+}
 
 void remember_glfw_error(int code, const char* description) {
   g_glfw_error = std::string(description ? description : "") + " (GLFW error " + std::to_string(code) + ")";
@@ -86,12 +107,14 @@ void apply_scale(GLFWwindow* window, float scale, const ImGuiStyle& base_style) 
 }  // namespace
 
 int main() {
+  tovira::FrameLog frame_log;
   auto opened = open_window();
   if (!opened) {
     std::fprintf(stderr, "Error: %s\n", opened.error().c_str());
     return 1;
   }
   GLFWwindow* window = opened->handle;
+  frame_log.mark("window_created");
   glfwMakeContextCurrent(window);
   glfwSwapInterval(1);
 
@@ -105,13 +128,22 @@ int main() {
   const ImGuiStyle base_style = ImGui::GetStyle();
   float scale = content_scale(window);
   apply_scale(window, scale, base_style);
+  install_input_watch(window);
   ImGui_ImplGlfw_InitForOpenGL(window, true);
+  // Keys reach ImGui through the pacing, which calls the backend's handler.
+  tovira::KeyPacing key_pacing([window](const tovira::KeyEvent& e) {
+    ImGui_ImplGlfw_KeyCallback(window, e.key, e.scancode, e.action, e.mods);
+  });
+  g_key_pacing = &key_pacing;
+  glfwSetKeyCallback(window, [](GLFWwindow*, int key, int scancode, int action, int mods) {
+    g_input_seen = true;
+    g_key_pacing->on_event({key, scancode, action, mods});
+  });
   ImGui_ImplOpenGL3_Init(opened->glsl_version);
 
   {
     tovira::GlTextureUploader uploader;
     tovira::GtkSaveDialog dialog;
-    tovira::FrameLog frame_log;
     tovira::ToviraApp app(uploader, dialog, [] { glfwPostEmptyEvent(); });
 
     int frames_left = kFramesAfterEvent;
@@ -125,6 +157,8 @@ int main() {
       } else {
         glfwPollEvents();
       }
+      if (g_input_seen) frames_left = kFramesAfterEvent;
+      g_input_seen = false;
       --frames_left;
 
       if (const float now = content_scale(window); now != scale) {
@@ -152,11 +186,14 @@ int main() {
       glfwSwapBuffers(window);
       frame_log.frame_presented();
       tovira::ui::widget_rects_end_frame();
+      if (key_pacing.after_frame()) g_input_seen = true;
     }
     // The app (and its textures) go while the GL context is still current.
   }
 
   ImGui_ImplOpenGL3_Shutdown();
+  glfwSetKeyCallback(window, nullptr);
+  g_key_pacing = nullptr;
   ImGui_ImplGlfw_Shutdown();
   ImGui::DestroyContext();
   glfwDestroyWindow(window);

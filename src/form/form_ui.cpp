@@ -56,9 +56,13 @@ void form_section(const char* title, Contents&& contents) {
   ImGui::PopID();
 }
 
-void record_item_and_scroll(const std::string& key) {
+void record_item_and_scroll(const std::string& key, const std::string& text) {
   ui::scroll_on_focus();
   ui::record_item(key);
+  if (ImGui::IsItemActive()) {
+    ui::record_text("active_field", key);
+    ui::record_text("active_field_text", text);
+  }
 }
 
 void field_label(const std::string& label) { ImGui::TextUnformatted(label.c_str()); }
@@ -67,7 +71,7 @@ void labeled_singleline(const std::string& label, std::string& text) {
   field_label(label);
   ImGui::SetNextItemWidth(input_width());
   ImGui::InputText(("##" + label).c_str(), &text);
-  record_item_and_scroll(label);
+  record_item_and_scroll(label, text);
   vertical_space(kSpaceAfterInput);
 }
 
@@ -76,7 +80,7 @@ void labeled_multiline(const std::string& label, std::string& text) {
   const ImGuiStyle& style = ImGui::GetStyle();
   const float height = ImGui::GetTextLineHeight() * kMultilineRows + style.FramePadding.y * 2.0f;
   ImGui::InputTextMultiline(("##" + label).c_str(), &text, ImVec2{input_width(), height});
-  record_item_and_scroll(label);
+  record_item_and_scroll(label, text);
   vertical_space(kSpaceAfterInput);
 }
 
@@ -95,7 +99,7 @@ void labeled_inline_singleline(const std::string& label, std::string& text) {
   inline_label(label);
   ImGui::SetNextItemWidth(std::max(pt(40.0f), ImGui::GetContentRegionAvail().x - pt(kSectionMargin)));
   ImGui::InputText(("##" + label).c_str(), &text);
-  record_item_and_scroll(label);
+  record_item_and_scroll(label, text);
   vertical_space(kSpaceAfterInput);
 }
 
@@ -106,14 +110,14 @@ void state_zip_row(std::string& state, std::string& zip) {
   const float each = std::clamp((ImGui::GetContentRegionAvail().x - fixed) * 0.5f, pt(40.0f), pt(kInputWidth));
   ImGui::SetNextItemWidth(each);
   ImGui::InputText("##State", &state);
-  record_item_and_scroll("State");
+  record_item_and_scroll("State", state);
   ImGui::SameLine(0.0f, pt(kStateZipGap));
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted("Zip");
   ImGui::SameLine();
   ImGui::SetNextItemWidth(each);
   ImGui::InputText("##Zip", &zip);
-  record_item_and_scroll("Zip");
+  record_item_and_scroll("Zip", zip);
   vertical_space(kSpaceAfterInput);
 }
 

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "expected field=value, got %s\n", argv[i]);
       return 2;
     }
-    const std::string key(argv[i], eq);
+    const std::string key(static_cast<const char*>(argv[i]), eq);
     const std::string value(eq + 1);
     if (key == "dob") {
       int y = 0;

@@ -7,6 +7,7 @@
 #
 # usage: window_e2e.sh APP SIMULATOR EXPECTED_URI_TOOL ARTIFACT_DIR
 set -euo pipefail
+export LC_ALL=C.UTF-8  # ${text:i:1} must step through characters, not bytes
 
 if [[ -z "${TOVIRA_E2E_INSIDE_X:-}" ]]; then
   exec env TOVIRA_E2E_INSIDE_X=1 xvfb-run -a -s "-screen 0 1280x960x24" bash "$0" "$@"
@@ -87,16 +88,25 @@ click() {
   xdotool mousemove --window "$window" $at click 1
   sleep 0.3
 }
-# Non-ASCII text goes one character at a time: xdotool remaps a spare key for
-# each and a fast burst can lose characters.
+# Text goes one character at a time. A character missing from the key map
+# is pressed by its Unicode keysym with keydown/keyup: xdotool then keeps its
+# temporary key binding until the key is up, whereas "xdotool type" drops it
+# at once and a program reading its events a moment later loses the key.
 type_text() {
-  local text=$1 i
+  local text=$1 i c
   for ((i = 0; i < ${#text}; i++)); do
-    local c=${text:i:1}
+    c=${text:i:1}
     if [[ $c == $'\n' ]]; then
       xdotool key --delay 50 Return
-    else
+    elif [[ $(printf '%s' "$c" | LC_ALL=C wc -c) -eq 1 ]]; then
       xdotool type --delay 50 -- "$c"
+    else
+      local keysym
+      keysym=$(python3 -c 'import sys; print("U%04X" % ord(sys.argv[1]))' "$c")
+      xdotool keydown "$keysym"
+      sleep 0.05
+      xdotool keyup "$keysym"
+      sleep 0.05
     fi
   done
   sleep 0.1
@@ -115,31 +125,43 @@ record=(first_name="$first" last_name="$last" parent_guardian_name="$parent" gen
   health_notes="$health" primary_phone="$phone" alternate_phones="$alternates"
   address="12 Elm Street" city=Springfield state=IL zip=62704 dob=2015-01-04)
 
-click "First name"
-type_text "$first";   next_field  # middle name stays empty
-next_field;           type_text "$last"
-next_field;           next_field  # nick name stays empty
-type_text "$parent";  next_field
-type_text "girl";     next_field
-type_text "42";       next_field
-type_text "40";       next_field
-type_text "brown";    next_field
-type_text "blond";    next_field
-type_text "no";       next_field
-next_field            # race stays empty
-type_text "$health";  next_field
-type_text "$phone";   next_field
-type_text "$alternates"; next_field
-type_text "12 Elm Street"; next_field
-type_text "Springfield";   next_field
-type_text "IL";       next_field
-type_text "62704"
-
-# The date picker: the popup opens on January 2015; the 4th, then OK.
+# The date picker first, while it is on screen: the popup opens on January
+# 2015; the 4th, then OK.
 click "dob"
 click "day 4"
 click "OK"
 wait_for 5 "the chosen date" text_is date_of_birth "4 Jan 2015"
+
+# Every input of the form in Tab order, with what goes into it.
+fields=("First name" "$first" "Middle name" "" "Last name" "$last" "Nick name" ""
+  "Parent / guardian name" "$parent" "Gender" "girl" "Height (inches)" "42" "Weight (pounds)" "40"
+  "Eyes" "brown" "Hair" "blond" "Glasses" "no" "Race" "" "Health considerations and notes" "$health"
+  "Primary phone number" "$phone" "Alternate phone numbers" "$alternates" "Address" "12 Elm Street"
+  "City" "Springfield" "State" "IL" "Zip" "62704")
+escaped() {  # as the window writes texts
+  local v=${1//\\/\\\\}
+  v=${v//$'\t'/\\t}
+  printf '%s' "${v//$'\n'/\\n}"
+}
+field_holds() { text_is active_field_text "$(escaped "$1")"; }
+fill_field() {  # the active input must end up holding exactly the text
+  local name=$1 value=$2 attempt
+  wait_for 5 "the input '$name' to have the keyboard" text_is active_field "$name"
+  for attempt in 1 2 3; do
+    type_text "$value"
+    local deadline=$((SECONDS + 2))
+    until field_holds "$value" || ((SECONDS >= deadline)); do sleep 0.1; done
+    field_holds "$value" && return 0
+    log "retyping '$name' (xdotool lost a key): has '$(text_of active_field_text)'"
+    xdotool key --delay 50 ctrl+a BackSpace
+  done
+  fail "could not type '$value' into '$name'"
+}
+click "First name"
+for ((f = 0; f < ${#fields[@]}; f += 2)); do
+  fill_field "${fields[f]}" "${fields[f + 1]}"
+  ((f + 2 < ${#fields[@]})) && next_field
+done
 
 wait_for 5 "a valid form" text_is form_errors ""
 click "Generate QR Code"
