@@ -1,0 +1,180 @@
+// The labelprinter tool as a process: exit codes, messages, and output
+// formats, with printing against labelprinter-sim on a pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "labelprinter/encoding.hpp"
+#include "labelprinter/png.hpp"
+#include "labelprinter/serial.hpp"
+#include "run_tool.hpp"
+#include "sim_process.hpp"
+
+namespace labelprinter::cli {
+namespace {
+
+using sim::testing::SimProcess;
+using testing::run_tool;
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("labelprinter-cli-test-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  // 120 x 80: a black frame and, inside it, a square of gray 150 that only
+  // a threshold above 150 prints.
+  std::filesystem::path write_picture() const {
+    RgbaImage picture(120, 80);
+    for (std::uint32_t y = 0; y < 80; ++y) {
+      for (std::uint32_t x = 0; x < 120; ++x) {
+        std::uint8_t* p = picture.at(x, y);
+        if (x < 4 || y < 4 || x >= 116 || y >= 76) p[0] = p[1] = p[2] = 0;
+        if (x >= 40 && x < 80 && y >= 20 && y < 60) p[0] = p[1] = p[2] = 150;
+      }
+    }
+    const auto path = dir_ / "picture.png";
+    EXPECT_TRUE(save_png(path, picture));
+    return path;
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(CliTest, UsageErrorsExitWithTwoAndShowTheUsage) {
+  const struct {
+    std::vector<std::string> args;
+    std::string reason;
+  } cases[] = {
+      {{}, "no command given"},
+      {{"frobnicate"}, "unknown command frobnicate"},
+      {{"list", "extra"}, "list takes no arguments"},
+      {{"print"}, "no image given"},
+      {{"print", "a.png", "b.png"}, "more than one image given"},
+      {{"print", "--density", "6", "a.png"}, "invalid value for --density: '6'"},
+      {{"print", "--density", "0", "a.png"}, "invalid value for --density: '0'"},
+      {{"print", "--copies", "0", "a.png"}, "invalid value for --copies: '0'"},
+      {{"print", "--label", "50x", "a.png"}, "invalid value for --label: '50x'"},
+      {{"print", "--label", "0x30", "a.png"}, "invalid value for --label: '0x30'"},
+      {{"print", "--threshold", "256", "a.png"}, "invalid value for --threshold: '256'"},
+      {{"print", "--label-type", "x1", "a.png"}, "invalid value for --label-type: 'x1'"},
+      {{"print", "a.png", "--address"}, "missing value for --address"},
+      {{"print", "--speed", "9", "a.png"}, "unknown option --speed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    auto run = run_tool(c.args);
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    EXPECT_TRUE(run.err.starts_with("labelprinter: " + c.reason + "\nusage: labelprinter list\n")) << run.err;
+  }
+}
+
+TEST_F(CliTest, HelpPrintsTheUsageAndSucceeds) {
+  for (const auto& args : {std::vector<std::string>{"--help"}, {"print", "--help"}}) {
+    auto run = run_tool(args);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(run.out.starts_with("usage: labelprinter list\n")) << run.out;
+    EXPECT_NE(run.out.find("--threshold N"), std::string::npos);
+    EXPECT_TRUE(run.err.empty()) << run.err;
+  }
+}
+
+TEST_F(CliTest, AMissingImageFailsWithOneLine) {
+  const auto missing = dir_ / "missing.png";
+  auto run = run_tool({"print", "--address", "usb:/dev/null", missing.string()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_TRUE(run.out.empty()) << run.out;
+  EXPECT_EQ(run.err, "error: " + missing.string() + ": No such file or directory\n");
+}
+
+TEST_F(CliTest, AFailedJobShowsTheDriverErrorOnOneLine) {
+  const auto picture = write_picture();
+  const struct {
+    std::vector<std::string> sim_options;
+    std::string error;
+  } cases[] = {
+      {{"--model-id", "1300"}, "error: unsupported printer model (id 4864)\n"},
+      {{"--connect-result", "90"}, "error: protocol error: connect refused: FirmwareErrors\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    SimProcess sim(c.sim_options);
+    auto port = sim.read_line();
+    ASSERT_TRUE(port);
+    auto run = run_tool({"print", "--address", "usb:" + *port, picture.string()});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    EXPECT_EQ(run.err, c.error);
+  }
+  auto run = run_tool({"print", "--address", "usb:" + (dir_ / "no-such-port").string(), picture.string()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_TRUE(run.err.starts_with("error: transport error: ")) << run.err;
+  EXPECT_EQ(std::ranges::count(run.err, '\n'), 1);
+}
+
+TEST_F(CliTest, PrintsTheFittedImageAtTheChosenThreshold) {
+  const auto picture = write_picture();
+  auto loaded = load_png(picture);
+  ASSERT_TRUE(loaded);
+  const struct {
+    std::vector<std::string> options;
+    LabelSize label;
+    std::uint8_t threshold;
+    std::string page_size;
+  } cases[] = {
+      {{}, LabelSize::Size50x30{}, 128, "568x354"},
+      {{"--label", "40x30", "--threshold", "200", "--density", "5"}, LabelSize::Size40x30{}, 200, "472x354"},
+      {{"--label", "20x10", "--label-type", "2"}, LabelSize::Custom{20, 10}, 128, "240x118"},
+  };
+  const auto out = dir_ / "pages";
+  SimProcess sim({"--out", out.string()});
+  auto port = sim.read_line();
+  ASSERT_TRUE(port);
+  int page_number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page_size);
+    std::vector<std::string> args{"print", "--address", "usb:" + *port};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(picture.string());
+    auto run = run_tool(args);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_TRUE(run.err.empty()) << run.err;
+
+    auto fitted = fit_to_label(*loaded, c.label);
+    ASSERT_TRUE(fitted);
+    EXPECT_EQ(run.out, "printed " + picture.string() + " (" + std::to_string(fitted->width) + "x" +
+                           std::to_string(fitted->height) + " dots, 1 copy) on usb:" + *port + "\n");
+    const auto page_path = out / ("page-" + std::to_string(++page_number) + ".png");
+    EXPECT_EQ(sim.read_line(), "page " + std::to_string(page_number) + " " + c.page_size + " " + page_path.string());
+    auto page = load_png(page_path);
+    ASSERT_TRUE(page) << page.error();
+    ASSERT_EQ(page->height, fitted->height);
+    for (std::uint32_t y = 0; y < page->height; ++y) {
+      for (std::uint32_t x = 0; x < page->width; ++x) {
+        const bool black = x < fitted->width && fitted->at(x, y) < c.threshold;
+        ASSERT_EQ(page->pixel(x, y), black ? kOpaqueBlack : kOpaqueWhite) << "dot " << x << "," << y;
+      }
+    }
+  }
+  EXPECT_EQ(sim.terminate(), 0);  // no protocol violation
+}
+
+TEST_F(CliTest, ListShowsEachSerialPortWithItsDescription) {
+  auto ports = SerialTransport::list_ports();
+  ASSERT_TRUE(ports) << ports.error().display();
+  std::string expected;
+  for (const auto& port : *ports) expected += port.port_name + "\t" + port.description + "\n";
+  auto run = run_tool({"list"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, expected);
+}
+
+}  // namespace
+}  // namespace labelprinter::cli
