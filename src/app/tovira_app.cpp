@@ -121,13 +121,9 @@ void ToviraApp::qr_panel() {
   qr.ui(uploader_);
   ImGui::Separator();
   const auto [first, last] = label_name_parts(form.info);
-#ifdef TOVIRA_HAVE_PRINT
   export_.ui(qr, first, last, print.preset, dialog_);
   ImGui::Separator();
   print.ui(qr, first, last, request_repaint_);
-#else
-  export_.ui(qr, first, last, LabelPreset::Mm50x30, dialog_);
-#endif
 }
 
 void ToviraApp::footer() {

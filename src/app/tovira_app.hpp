@@ -9,10 +9,7 @@
 #include "export/saving/export_state.hpp"
 #include "export/saving/save_dialog.hpp"
 #include "form/form_state.hpp"
-#if __has_include("print/print_state.hpp")  // TEMP
 #include "print/print_state.hpp"
-#define TOVIRA_HAVE_PRINT 1
-#endif
 #include "qr/qr_state.hpp"
 #include "qr/texture.hpp"
 
@@ -41,9 +38,7 @@ class ToviraApp {
   FormState form;
   QrState qr;
   ExportState export_;
-#ifdef TOVIRA_HAVE_PRINT
   PrintState print;
-#endif
 
  private:
   void header_row();

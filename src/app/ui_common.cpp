@@ -1,6 +1,7 @@
 #include "app/ui_common.hpp"
 
 #include <algorithm>
+#include <string>
 
 #include <imgui_internal.h>
 
@@ -24,7 +25,8 @@ void heading(std::string_view text) {
   if (g_fonts.heading) ImGui::PushFont(g_fonts.heading);
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
   if (g_fonts.heading) ImGui::PopFont();
-  record_item(text);
+  // Headings share their text with buttons ("Print to Niimbot M2").
+  record_item("heading: " + std::string(text));
 }
 
 // Labels wrap at the region's right edge, so long lines stay readable in

@@ -15,6 +15,7 @@ fi
 
 app=$1 sim=$2 expected_tool=$3 artifacts=$4
 mkdir -p "$artifacts"
+rm -f "$artifacts"/failure*
 work=$(mktemp -d "${TMPDIR:-/tmp}/tovira-e2e.XXXXXX")
 rects=$work/rects.txt
 app_pid="" sim_pid=""
@@ -201,6 +202,12 @@ save_as "Save sticker layout" "$out/sticker.png" "Saved sticker layout to"
 save_as "Save M2 label layout" "$out/label.png" "Saved M2 label layout to"
 
 # --- printing ------------------------------------------------------------------
+# The print panel sits low in the right column: scroll it into view.
+for _ in $(seq 30); do
+  has_rect "Print to Niimbot M2" && break
+  xdotool mousemove --window "$window" 860 400 click 5
+  sleep 0.2
+done
 click "Print to Niimbot M2"
 wait_for 60 "the print status" text_is print_status "Print job sent to the M2."
 wait_for 10 "the printed page" grep -q '^page 1 ' "$work/sim.out"
