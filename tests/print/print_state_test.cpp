@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include <unistd.h>
+
 #include "print/memory.hpp"
 #include "print/print_state.hpp"
 
