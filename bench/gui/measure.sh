@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Measures the window on a virtual X server (Xvfb, Mesa's software renderer):
 #   - time from starting the program to its first presented frame
-#   - CPU used by the idle window over 10 seconds
+#   - CPU used by the idle window over 10 seconds (and with a text field
+#     focused, where the caret blinks)
 #   - resident memory (VmRSS) after start and with the largest QR code
 #   - frame times with a version-40 QR code on screen (mouse moving over it)
 # Targets: first frame < 300 ms, idle CPU < 1 %, frame time < 4 ms.
@@ -68,6 +69,12 @@ window=$(xdotool search --sync --pid "$app_pid" --name '^Tovira QR$' | head -n1)
 xdotool windowfocus --sync "$window"
 # shellcheck disable=SC2046
 xdotool mousemove --window "$window" $(center_of 'First name') click 1
+sleep 1
+c0=$(cpu_ticks "$app_pid"); f0=$(grep -c frame_us "$frames")
+sleep 10
+c1=$(cpu_ticks "$app_pid"); f1=$(grep -c frame_us "$frames")
+awk -v t=$((c1 - c0)) -v hz="$hz" -v f=$((f1 - f0)) \
+  'BEGIN { printf "CPU over 10 s with a text field focused (caret blinking): %.2f %% (%d frames drawn)\n", 100 * t / (hz * 10), f }'
 xdotool type --delay 2 "Ana"
 # The notes make the link long enough for version 40 at level L (2810 to 2953 bytes).
 for _ in $(seq 12); do xdotool key Tab; done  # first name -> health notes

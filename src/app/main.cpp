@@ -153,7 +153,8 @@ int main() {
           glfwWaitEventsTimeout(kCaretBlinkWait);
         else
           glfwWaitEvents();
-        frames_left = kFramesAfterEvent;
+        // A caret tick or a worker's wake-up needs one frame; input gets more.
+        frames_left = 1;
       } else {
         glfwPollEvents();
       }
