@@ -2,6 +2,7 @@
 // are event driven: the loop sleeps in glfwWaitEvents and draws a few frames
 // after each event (ImGui settles hover and layout over two or three), so an
 // idle window costs nothing. Workers wake it with glfwPostEmptyEvent.
+#include <atomic>
 #include <cstdio>
 #include <expected>
 #include <string>
@@ -38,6 +39,14 @@ std::string g_glfw_error = "unknown error";
 bool g_input_seen = false;
 
 tovira::KeyPacing* g_key_pacing = nullptr;
+
+// Workers are never joined and may ask for a repaint after the window is
+// gone; from then on their requests are dropped instead of reaching GLFW.
+std::atomic<bool> g_accepting_repaints{true};
+
+void request_repaint() {
+  if (g_accepting_repaints.load()) glfwPostEmptyEvent();
+}
 
 void install_input_watch(GLFWwindow* window) {
   // Installed before ImGui's backend, which chains to these callbacks.
@@ -144,7 +153,7 @@ int main() {
   {
     tovira::GlTextureUploader uploader;
     tovira::GtkSaveDialog dialog;
-    tovira::ToviraApp app(uploader, dialog, [] { glfwPostEmptyEvent(); });
+    tovira::ToviraApp app(uploader, dialog, request_repaint);
 
     int frames_left = kFramesAfterEvent;
     while (!glfwWindowShouldClose(window)) {
@@ -192,12 +201,14 @@ int main() {
     // The app (and its textures) go while the GL context is still current.
   }
 
+  g_accepting_repaints = false;
   ImGui_ImplOpenGL3_Shutdown();
   glfwSetKeyCallback(window, nullptr);
   g_key_pacing = nullptr;
   ImGui_ImplGlfw_Shutdown();
   ImGui::DestroyContext();
   glfwDestroyWindow(window);
+  glfwSetErrorCallback(nullptr);
   glfwTerminate();
   return 0;
 }
