@@ -10,7 +10,9 @@ constexpr int kRelease = 0;  // GLFW_RELEASE
 
 bool KeyPacing::must_hold(const KeyEvent& event) const {
   const bool key_has_held = std::any_of(held_.begin(), held_.end(), [&](const KeyEvent& h) { return h.key == event.key; });
-  return key_has_held || (event.action == kRelease && pressed_this_frame_.contains(event.key));
+  // Any release after a press in this frame waits: the key itself would be
+  // missed, and a modifier let go early would break a chord such as Ctrl+A.
+  return key_has_held || (event.action == kRelease && !pressed_this_frame_.empty());
 }
 
 void KeyPacing::pass(const KeyEvent& event) {

@@ -1,9 +1,10 @@
 // Paces key events so that every press is seen by at least one frame.
 // ImGui 1.86 reads keys as a per-frame "is down" table: a press and its
 // release arriving between two frames (a quick tap, or a scripted one) would
-// never be seen at all. Releases of keys pressed since the last frame, and
-// anything after them for the same key, are held back and handed on after
-// the next frame, one frame per press.
+// never be seen at all, and a modifier let go in the same batch would turn
+// Ctrl+A into a plain "a". Once a key went down since the last frame, every
+// release (and anything after it for the same key) is held back and handed
+// on after the next frame, so each press gets a frame of its own.
 #pragma once
 
 #include <deque>

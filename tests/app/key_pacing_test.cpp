@@ -8,7 +8,7 @@ namespace tovira {
 namespace {
 
 constexpr int kRelease = 0, kPress = 1, kRepeat = 2;
-constexpr int kTab = 258, kEnter = 257;
+constexpr int kTab = 258, kEnter = 257, kA = 65, kCtrl = 341;
 
 KeyEvent ev(int key, int action) { return {key, 0, action, 0}; }
 
@@ -48,6 +48,9 @@ TEST(KeyPacing, EveryPressGetsAFrameOfItsOwn) {
       {"other keys are not held back by a held key",
        {{ev(kTab, kPress), ev(kTab, kRelease), ev(kEnter, kPress)}},
        {{ev(kTab, kPress), ev(kEnter, kPress)}, {ev(kTab, kRelease)}, {}}},
+      {"a quick chord keeps its modifier down for a frame",
+       {{ev(kCtrl, kPress), ev(kA, kPress), ev(kA, kRelease), ev(kCtrl, kRelease)}},
+       {{ev(kCtrl, kPress), ev(kA, kPress)}, {ev(kA, kRelease), ev(kCtrl, kRelease)}}},
       {"repeats of a held-down key pass",
        {{ev(kEnter, kPress)}, {ev(kEnter, kRepeat), ev(kEnter, kRepeat)}},
        {{ev(kEnter, kPress)}, {ev(kEnter, kRepeat), ev(kEnter, kRepeat)}}},

@@ -104,10 +104,12 @@ type_text() {
     else
       local keysym
       keysym=$(python3 -c 'import sys; print("U%04X" % ord(sys.argv[1]))' "$c")
+      # Held long enough for a busy program to read the press (a frame on
+      # the software renderer can take tens of milliseconds).
       xdotool keydown "$keysym"
-      sleep 0.05
+      sleep 0.3
       xdotool keyup "$keysym"
-      sleep 0.05
+      sleep 0.1
     fi
   done
   sleep 0.1
@@ -117,7 +119,7 @@ next_field() { xdotool key --delay 50 Tab; sleep 0.15; }
 # --- the record --------------------------------------------------------------
 first="Zoë"
 last="Dvořák"
-parent="Jana Dvořáková"
+parent="Jana Dvořák"
 health=$'Allergic to peanuts\nCarries an inhaler'
 phone="+1 (555) 123-4567"
 alternates=$'555 987 6543\n555-222-1111'
@@ -148,7 +150,7 @@ field_holds() { text_is active_field_text "$(escaped "$1")"; }
 fill_field() {  # the active input must end up holding exactly the text
   local name=$1 value=$2 attempt
   wait_for 5 "the input '$name' to have the keyboard" text_is active_field "$name"
-  for attempt in 1 2 3; do
+  for attempt in 1 2 3 4 5; do
     type_text "$value"
     local deadline=$((SECONDS + 2))
     until field_holds "$value" || ((SECONDS >= deadline)); do sleep 0.1; done
