@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fast_clock.hpp"
@@ -50,6 +51,9 @@ std::string scan_with_zbar(const std::filesystem::path& image) {
 class PrintJobSim : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Sanitizer runtimes start a helper thread along with the first thread
+    // of the process; have it running before threads are counted.
+    std::thread([] {}).join();
     out_ = std::filesystem::temp_directory_path() / ("tovira-print-job-sim-" + std::to_string(::getpid()));
     std::filesystem::remove_all(out_);
     auto qr = render_qr(kUri, QrBackground::Solid);
@@ -96,7 +100,7 @@ TEST_F(PrintJobSim, FaultyLinksEndTheJobWithItsMessage) {
   const struct {
     std::vector<std::string> sim_options;
     std::string expected;  // empty: the job succeeds
-    bool prefix_only = false;
+    bool exact = true;     // else: a "Print failed: " message containing `expected`
   } cases[] = {
       {{"--garbage"}, ""},
       {{"--split"}, ""},
@@ -104,7 +108,9 @@ TEST_F(PrintJobSim, FaultyLinksEndTheJobWithItsMessage) {
       // connect, nine info queries, heartbeat and model id are answered.
       {{"--silent-after", "12"},
        "Print failed: protocol error: set_density failed: timeout waiting for printer response"},
-      {{"--hangup-after-rows", "40"}, "Print failed: transport error: ", true},
+      // Depending on timing the burst itself or the page end meets the
+      // closed link; either way the user reads the link's failure.
+      {{"--hangup-after-rows", "40"}, "transport error: ", false},
       {{"--model-id", "1300"}, "Handshake failed: unsupported printer model (id 4864)"},
       {{"--connect-result", "90"}, "Handshake failed: protocol error: connect refused: FirmwareErrors"},
       {{"--connect-result", "0"}, "Handshake failed: protocol error: connect refused: Disconnect"},
@@ -123,9 +129,10 @@ TEST_F(PrintJobSim, FaultyLinksEndTheJobWithItsMessage) {
       EXPECT_TRUE(printed) << printed.error();
       EXPECT_EQ(sim.read_line(), "page 1 568x354 -");
       EXPECT_EQ(sim.terminate(), 0);  // no protocol violation
-    } else if (c.prefix_only) {
+    } else if (!c.exact) {
       ASSERT_FALSE(printed);
-      EXPECT_TRUE(printed.error().starts_with(c.expected)) << printed.error();
+      EXPECT_TRUE(printed.error().starts_with("Print failed: ")) << printed.error();
+      EXPECT_NE(printed.error().find(c.expected), std::string::npos) << printed.error();
     } else {
       ASSERT_FALSE(printed);
       EXPECT_EQ(printed.error(), c.expected);
