@@ -68,6 +68,9 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_png(const RgbaImage
   Ctx ctx(spng_ctx_new(SPNG_CTX_ENCODER));
   if (!ctx) return std::unexpected(std::string("out of memory"));
   spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
+  // Our images are flat areas of a few colours: "up" filtering alone
+  // compresses them about as well as trying every filter, several times faster.
+  spng_set_option(ctx.get(), SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_UP);
   spng_ihdr ihdr{};
   ihdr.width = image.width;
   ihdr.height = image.height;
