@@ -7,8 +7,6 @@ namespace {
 
 using namespace std::chrono;
 
-constexpr const char* kShortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr const char* kLongMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                        "July",    "August",   "September", "October", "November", "December"};
 
@@ -39,11 +37,6 @@ year_month_day with_month(year_month_day d, year_month ym) {
   const unsigned last = days_in_month(ym.year(), ym.month());
   const unsigned wanted = static_cast<unsigned>(d.day());
   return ym / day{wanted < last ? wanted : last};
-}
-
-std::string day_month_year(year_month_day d) {
-  return std::to_string(static_cast<unsigned>(d.day())) + " " + kShortMonths[month_index(d.month())] + " " +
-         four_digit_year(d.year());
 }
 
 std::string iso_date(year_month_day d) {

@@ -17,9 +17,6 @@ std::chrono::year_month previous_month(std::chrono::year_month ym);
 // (31 March one month back is 29 or 28 February).
 std::chrono::year_month_day with_month(std::chrono::year_month_day d, std::chrono::year_month ym);
 
-// "4 Mar 2018": day without a leading zero, English month abbreviation,
-// year with at least four digits.
-std::string day_month_year(std::chrono::year_month_day d);
 // "2018-03-04", what the picker button shows.
 std::string iso_date(std::chrono::year_month_day d);
 // "March 2018", the popup's title.

@@ -7,6 +7,7 @@
 #include "app/calendar.hpp"
 #include "app/ui_common.hpp"
 #include "app/widget_rects.hpp"
+#include "form/emergency_text.hpp"
 
 namespace tovira::ui {
 namespace {
@@ -102,7 +103,7 @@ bool date_picker_button(const char* id, year_month_day& date) {
       }
       ImGui::EndTable();
     }
-    const std::string chosen = calendar::day_month_year(s.pending);
+    const std::string chosen = format_day_month_year(s.pending);
     ImGui::TextUnformatted(chosen.c_str());
     if (ImGui::Button("Cancel")) ImGui::CloseCurrentPopup();
     record_item("Cancel");

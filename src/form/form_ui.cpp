@@ -7,10 +7,10 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
-#include "app/calendar.hpp"
 #include "app/date_picker.hpp"
 #include "app/ui_common.hpp"
 #include "app/widget_rects.hpp"
+#include "form/emergency_text.hpp"
 #include "form/form_state.hpp"
 
 namespace tovira {
@@ -128,7 +128,7 @@ void date_of_birth_picker(std::optional<std::chrono::year_month_day>& date_of_bi
   std::chrono::year_month_day working = date_of_birth.value_or(kWorkingDate);
   if (ui::date_picker_button("dob", working)) date_of_birth = working;
   ImGui::SameLine();
-  const std::string shown = date_of_birth ? calendar::day_month_year(*date_of_birth) : "No date selected";
+  const std::string shown = date_of_birth ? format_day_month_year(*date_of_birth) : "No date selected";
   ui::label(shown);
   ui::record_text("date_of_birth", shown);
   if (date_of_birth) {

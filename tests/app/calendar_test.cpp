@@ -1,4 +1,5 @@
 #include "app/calendar.hpp"
+#include "form/emergency_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -34,9 +35,9 @@ TEST(Calendar, MonthStepsCrossYearsAndClampTheDay) {
 }
 
 TEST(Calendar, DateTexts) {
-  EXPECT_EQ(day_month_year(year{2018} / March / 4), "4 Mar 2018");
-  EXPECT_EQ(day_month_year(year{2015} / December / 31), "31 Dec 2015");
-  EXPECT_EQ(day_month_year(year{987} / May / 10), "10 May 0987");
+  EXPECT_EQ(format_day_month_year(year{2018} / March / 4), "4 Mar 2018");
+  EXPECT_EQ(format_day_month_year(year{2015} / December / 31), "31 Dec 2015");
+  EXPECT_EQ(format_day_month_year(year{987} / May / 10), "10 May 0987");
   EXPECT_EQ(iso_date(year{2015} / January / 1), "2015-01-01");
   EXPECT_EQ(month_title(year{2018} / September), "September 2018");
 }
