@@ -2,7 +2,6 @@
 // are event driven: the loop sleeps in glfwWaitEvents and draws a few frames
 // after each event (ImGui settles hover and layout over two or three), so an
 // idle window costs nothing. Workers wake it with glfwPostEmptyEvent.
-#include <atomic>
 #include <cstdio>
 #include <expected>
 #include <string>
@@ -40,13 +39,9 @@ bool g_input_seen = false;
 
 tovira::KeyPacing* g_key_pacing = nullptr;
 
-// Workers are never joined and may ask for a repaint after the window is
-// gone; from then on their requests are dropped instead of reaching GLFW.
-std::atomic<bool> g_accepting_repaints{true};
-
-void request_repaint() {
-  if (g_accepting_repaints.load()) glfwPostEmptyEvent();
-}
+// Called from worker threads too. The app, which owns and joins its workers,
+// goes before GLFW does, so no request can outlive the window.
+void request_repaint() { glfwPostEmptyEvent(); }
 
 void install_input_watch(GLFWwindow* window) {
   // Installed before ImGui's backend, which chains to these callbacks.
@@ -198,10 +193,12 @@ int main() {
       tovira::ui::widget_rects_end_frame();
       if (key_pacing.after_frame()) g_input_seen = true;
     }
-    // The app (and its textures) go while the GL context is still current.
+    // A closed window vanishes at once, even while a worker finishes its
+    // current wait. The app (and its textures) go while the GL context is
+    // still current; dropping it stops and joins the print panel's worker.
+    glfwHideWindow(window);
   }
 
-  g_accepting_repaints = false;
   ImGui_ImplOpenGL3_Shutdown();
   glfwSetKeyCallback(window, nullptr);
   g_key_pacing = nullptr;

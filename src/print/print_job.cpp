@@ -45,18 +45,19 @@ std::expected<void, std::string> print_label(std::string_view address, const QrI
 
 std::expected<void, std::string> print_label(std::string_view address, const QrImage& qr, std::uint8_t density,
                                              LabelPreset preset, std::string_view first, std::string_view last,
-                                             labelprinter::Clock& clock) {
+                                             labelprinter::Clock& clock, std::stop_token stop) {
   const labelprinter::RgbaImage label = compose_m2_label(qr, preset, first, last);
+  if (stop.stop_requested()) return std::unexpected(std::string(kPrintCancelledMessage));
 
   const TransportAddress target = parse_address(address);
   if (target.kind == TransportAddress::Kind::Serial) {
     auto transport = labelprinter::SerialTransport::open(target.name, clock);
     if (!transport) return std::unexpected("Could not open USB port: " + transport.error().display());
-    return print_with_transport(std::move(*transport), label, preset, density, clock);
+    return print_with_transport(std::move(*transport), label, preset, density, clock, stop);
   }
   auto transport = labelprinter::BleTransport::connect(target.name, clock);
   if (!transport) return std::unexpected("Could not connect over BLE: " + transport.error().display());
-  return print_with_transport(std::move(*transport), label, preset, density, clock);
+  return print_with_transport(std::move(*transport), label, preset, density, clock, stop);
 }
 
 }  // namespace tovira

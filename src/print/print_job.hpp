@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -20,9 +21,11 @@ std::expected<void, std::string> print_label(std::string_view address, const QrI
                                              LabelPreset preset, std::string_view first, std::string_view last);
 
 // The same, with every wait, deadline and pause of the job taken on `clock`.
+// Once `stop` is requested the job ends before its next step with "Print
+// cancelled."
 std::expected<void, std::string> print_label(std::string_view address, const QrImage& qr, std::uint8_t density,
                                              LabelPreset preset, std::string_view first, std::string_view last,
-                                             labelprinter::Clock& clock);
+                                             labelprinter::Clock& clock, std::stop_token stop = {});
 
 // Which transport an address names, and the name to open it by: "usb:COM5"
 // is serial port "COM5"; "ble:X" and any other text X are Bluetooth LE

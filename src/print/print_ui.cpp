@@ -35,12 +35,14 @@ void printer_list(const std::vector<PrinterDeviceEntry>& devices, std::string& s
       ImGui::PushID(static_cast<int>(i));
       const bool is_selected = devices[i].address == selected;
       if (ImGui::Selectable(devices[i].label.c_str(), is_selected)) selected = devices[i].address;
+      ui::record_item(devices[i].label);
       if (is_selected) ImGui::SetItemDefaultFocus();
       ImGui::PopID();
     }
     ImGui::EndCombo();
   }
   ui::record_item("Printer");
+  ui::record_text("printer_selected", face);
 }
 
 void density_row(std::uint8_t& density) {
@@ -92,6 +94,7 @@ void status_line(const PrintStatus& status) {
     case PrintStatus::Kind::Idle: return;
     case PrintStatus::Kind::Done: ui::colored_label(ui::kGreen, line); return;
     case PrintStatus::Kind::Failed: ui::colored_label(ui::kRed, line); return;
+    case PrintStatus::Kind::Notice:
     case PrintStatus::Kind::Scanning:
     case PrintStatus::Kind::Connecting:
     case PrintStatus::Kind::Sending: ui::label(line); return;
@@ -110,7 +113,7 @@ void PrintState::ui(const QrState& qr, std::string_view first, std::string_view 
   // The state keeps its last render, so this costs nothing per frame.
   const bool qr_ready = qr.ready();
 
-  if (ui::button("Scan for printers", !is_busy)) start_scan();
+  if (ui::button("Scan for printers", !is_busy)) start_scan(request_repaint);
   if (!devices.empty())
     printer_list(devices, selected);
   else
