@@ -59,8 +59,8 @@ std::string ble_skipped_message(const NiimbotError& error) {
   // The driver passes on the texts of D-Bus, BlueZ and the system; these
   // fragments are how each cause reads there.
   static constexpr std::array<std::string_view, 7> kNoBluez = {
-      "org.bluez",  "not provided by any .service files", "not activatable", "ServiceUnknown",
-      "system bus", "No such file or directory",         "Connection refused"};
+      "org.bluez",         "not provided by any .service files", "not activatable",   "ServiceUnknown",
+      "Failed to open bus", "No such file or directory",         "Connection refused"};
   static constexpr std::array<std::string_view, 5> kDenied = {"Permission denied", "AccessDenied", "Access denied",
                                                               "Not Authorized", "Rejected send message"};
   static constexpr std::array<std::string_view, 4> kOff = {"Not Ready", "NotReady", "Not Powered", "Blocked"};

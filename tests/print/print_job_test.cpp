@@ -79,6 +79,26 @@ TEST(PrintJob, ABlankLabelFailsAfterTheHandshakeWithoutStartingAJob) {
   EXPECT_EQ(transport.mock->writes.size(), 12u);  // connect, 9 info, heartbeat, model id: nothing more
 }
 
+TEST(PrintJob, AStoppedJobStartsNoFurtherStep) {
+  SharedMock transport;
+  transport.answer_handshake();
+  transport.answer_job();
+  ManualClock clock;
+  std::stop_source stop;
+  stop.request_stop();
+  const RgbaImage label = compose_m2_label(sample_qr(), LabelPreset::Mm50x30, "Ada", "Lovelace");
+  auto printed = print_with_transport(transport, label, LabelPreset::Mm50x30, 3, clock, stop.get_token());
+  ASSERT_FALSE(printed);
+  EXPECT_EQ(printed.error(), "Print cancelled.");
+  EXPECT_TRUE(transport.mock->writes.empty());
+
+  // print_label looks before it opens the transport, too.
+  auto labelled = print_label("usb:/dev/tovira-no-such-port", sample_qr(), 3, LabelPreset::Mm50x30, "Ada", "L", clock,
+                              stop.get_token());
+  ASSERT_FALSE(labelled);
+  EXPECT_EQ(labelled.error(), "Print cancelled.");
+}
+
 TEST(PrintJob, SendsDensityLabelTypeOneCopyAndThePresetsPageSize) {
   SharedMock transport;
   transport.answer_handshake();
