@@ -44,9 +44,10 @@ DBUS_SYSTEM_BUS_ADDRESS=$(head -n1 "$work/bus.out")
 export DBUS_SYSTEM_BUS_ADDRESS
 
 mkdir -p "$work/pages"
-# A second printer whose name sorts first: the choosing rule would take it,
+# The Debian interpreter, which has the D-Bus and GLib modules. A second
+# printer whose name sorts first: the choosing rule would take it,
 # so the test must pick the M2 by its label.
-python3 "$fake_bluez" --sim "$sim" --out "$work/pages" --device dev_D4_00_00_00_00_01=B1-0001 \
+/usr/bin/python3 "$fake_bluez" --sim "$sim" --out "$work/pages" --device dev_D4_00_00_00_00_01=B1-0001 \
   >"$work/fake.out" 2>"$work/fake.err" &
 fake_pid=$!
 fake_ready() { grep -qx ready "$work/fake.out"; }
