@@ -49,7 +49,8 @@ int main(int argc, char** argv) {
   std::string verdict = "ok";
   if (layout == "sticker") {
     image = tovira::compose_sticker(*qr);
-    dots_per_module = 450.0 * 8.0 / qr->width;
+    const auto modules = tovira::qr_symbol_modules(qr->width, qr->height);
+    dots_per_module = modules ? tovira::whole_module_dots(450, *modules, 75) : 0;
   } else {
     const std::pair<std::string_view, tovira::LabelPreset> presets[] = {
         {"Mm50x30", tovira::LabelPreset::Mm50x30},
@@ -62,10 +63,11 @@ int main(int argc, char** argv) {
       if (name != layout) continue;
       found = true;
       image = tovira::compose_m2_label(*qr, preset, kFirst, kLast);
-      const tovira::LabelLayout plan =
-          tovira::plan_m2_label(tovira::load_label_font(), preset, qr->width, qr->height, kFirst, kLast);
-      dots_per_module = plan.qr.width * 8.0 / qr->width;
-      if (dots_per_module < 3.0) verdict = "warn";
+      const tovira::QrPrintCheck check = tovira::check_qr_print(preset, qr->width, qr->height, kFirst, kLast);
+      dots_per_module = check.module_dots;
+      verdict = check.density == tovira::QrDensity::Fine    ? "ok"
+                : check.density == tovira::QrDensity::Dense ? "warn"
+                                                            : "refuse";
     }
     if (!found) {
       std::fputs("unknown layout\n", stderr);
