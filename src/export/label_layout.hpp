@@ -73,9 +73,12 @@ std::optional<std::uint32_t> qr_symbol_modules(std::uint32_t image_width, std::u
 std::uint32_t whole_module_dots(std::uint32_t box, std::uint32_t modules, std::uint32_t margin);
 
 // Fewer whole dots per module than this and the code is not printed at all;
-// fewer than kDenseBelowModuleDots and the print panel warns.
+// fewer than kDenseBelowModuleDots and the print panel warns. Simulated
+// phone photos at a normal distance (about one camera pixel per dot) decode
+// reliably with both common readers from 5 dots per module; at 4 one of
+// them already misses half the time (bench/scan/scan_check.py).
 inline constexpr std::uint32_t kRefuseBelowModuleDots = 2;
-inline constexpr std::uint32_t kDenseBelowModuleDots = 4;
+inline constexpr std::uint32_t kDenseBelowModuleDots = 5;
 inline constexpr std::string_view kDenseQrWarning =
     "This QR code is very dense for this label; a larger label or shorter notes will scan more reliably.";
 

@@ -79,7 +79,7 @@ TEST(LabelPreview, ComposesOnlyWhenAnInputChanges) {
   EXPECT_FALSE(preview.too_dense());
 }
 
-TEST(LabelPreview, WarnsWhenModulesGetFewerThanFourDotsButNotWhenPrintingIsRefused) {
+TEST(LabelPreview, WarnsWhenModulesGetFewerThanFiveDotsButNotWhenPrintingIsRefused) {
   struct Case {
     std::size_t payload_length;
     LabelPreset preset;

@@ -377,7 +377,7 @@ TEST_F(LabelLayoutTest, SymbolIsDrawnDotForDotWithFourModulesOfWhiteAround) {
   }
 }
 
-TEST(LabelPrintCheck, WarnsBelowFourDotsAndRefusesBelowTwoNamingThePresetsThatFit) {
+TEST(LabelPrintCheck, WarnsBelowFiveDotsAndRefusesBelowTwoNamingThePresetsThatFit) {
   struct Case {
     LabelPreset preset;
     bool named;
@@ -389,7 +389,8 @@ TEST(LabelPrintCheck, WarnsBelowFourDotsAndRefusesBelowTwoNamingThePresetsThatFi
   const std::string dense(kDenseQrWarning);
   const Case cases[] = {
       // 50 x 30 mm with a name: box 332, floor(332 / (modules + 4)).
-      {LabelPreset::Mm50x30, true, 15, QrDensity::Fine, 4, ""},
+      {LabelPreset::Mm50x30, true, 11, QrDensity::Fine, 5, ""},
+      {LabelPreset::Mm50x30, true, 12, QrDensity::Dense, 4, dense},
       {LabelPreset::Mm50x30, true, 16, QrDensity::Dense, 3, dense},
       {LabelPreset::Mm50x30, true, 36, QrDensity::Dense, 2, dense},
       {LabelPreset::Mm50x30, true, 37, QrDensity::TooDense, 1,
@@ -410,8 +411,8 @@ TEST(LabelPrintCheck, WarnsBelowFourDotsAndRefusesBelowTwoNamingThePresetsThatFi
       {LabelPreset::Mm50x70, true, 22, QrDensity::Fine, 5, ""},
       {LabelPreset::Mm50x70, true, 33, QrDensity::Dense, 3, dense},
       {LabelPreset::Mm50x70, false, 40, QrDensity::Dense, 3, dense},
-      {LabelPreset::Mm40x40, true, 18, QrDensity::Fine, 4, ""},  // 376 / 93
-      {LabelPreset::Mm40x40, true, 19, QrDensity::Dense, 3, dense},
+      {LabelPreset::Mm40x40, true, 13, QrDensity::Fine, 5, ""},  // 376 / 73
+      {LabelPreset::Mm40x40, true, 14, QrDensity::Dense, 4, dense},  // 376 / 77
   };
   for (const Case& c : cases) {
     const std::uint32_t side = (17 + 4 * c.version + 8) * 8;
