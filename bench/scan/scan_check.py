@@ -172,7 +172,7 @@ def main():
                 os.remove(label_png)
             print(row, flush=True)
     print(f"{a.photos} photos per case, seed {a.seed}; 'dots' = printed dots per module, "
-          "'panel' = what the print panel does (ok / warn / refuse)")
+          "'panel' = what the print panel does (ok / warn / refuse; - not printed)")
     for distance in distances:
         if distance in worst_ok:
             pct, case = worst_ok[distance]

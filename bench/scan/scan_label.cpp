@@ -4,7 +4,7 @@
 //   scan_label --print LENGTH          prints the URI itself
 // LAYOUT is "sticker" or a label preset (Mm50x30, Mm40x30, Mm50x70, Mm40x40,
 // Mm25x25QrOnly); labels carry the name "Ana Lee". VERDICT is what the print
-// panel would do: "ok", "warn" (dense warning) or "refuse".
+// panel would do: "ok", "warn" (dense warning) or "refuse"; "-" for the sticker.
 // Exit status 0 written, 2 too long for a QR code, 1 error.
 #include <charconv>
 #include <cstdio>
@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
     image = tovira::compose_sticker(*qr);
     const auto modules = tovira::qr_symbol_modules(qr->width, qr->height);
     dots_per_module = modules ? tovira::whole_module_dots(450, *modules, 75) : 0;
+    verdict = "-";  // saved as a PNG, never sent to the label printer
   } else {
     const std::pair<std::string_view, tovira::LabelPreset> presets[] = {
         {"Mm50x30", tovira::LabelPreset::Mm50x30},
