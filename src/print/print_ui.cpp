@@ -9,6 +9,7 @@
 #include "app/label_preview.hpp"
 #include "app/ui_common.hpp"
 #include "app/widget_rects.hpp"
+#include "export/label_layout.hpp"
 #include "print/print_state.hpp"
 #include "qr/qr_state.hpp"
 
@@ -128,12 +129,22 @@ void PrintState::ui(const QrState& qr, std::string_view first, std::string_view 
     label_preview(*services.label_preview);
   }
 
-  const bool clicked = ui::button("Print to Niimbot M2", qr_ready && !is_busy && !selected.empty(), kPrintButtonMin);
+  // A code too dense for the label would not scan: no print, and the reason
+  // beside the button and in its tooltip.
+  const QrImage* shown = qr_ready ? qr.image() : nullptr;
+  const QrPrintCheck density =
+      shown ? check_qr_print(preset, shown->width, shown->height, first, last) : QrPrintCheck{};
+  const bool clicked = ui::button("Print to Niimbot M2",
+                                  qr_ready && !is_busy && !selected.empty() && density.printable(), kPrintButtonMin);
+  if (!density.printable() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+    ImGui::SetTooltip("%s", density.message.c_str());
   if (clicked) {
     if (std::optional<QrImage> image = qr.color_image())
       start_print(*image, std::string(first), std::string(last), request_repaint);
   } else if (!qr_ready) {
     ui::label("Generate a QR code before printing.");
+  } else if (!density.printable()) {
+    ui::colored_label(ui::kRed, density.message);
   }
   status_line(status);
 }

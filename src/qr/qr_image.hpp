@@ -17,6 +17,11 @@ enum class QrBackground : std::uint8_t {
   Transparent = 1,  // (0, 0, 0, 0)
 };
 
+// How render_qr draws every symbol: square modules of this many pixels and
+// this many light modules around the symbol.
+inline constexpr std::uint32_t kQrPixelsPerModule = 8;
+inline constexpr std::uint32_t kQrQuietZoneModules = 4;
+
 // A square, row-major image, top row first; dark modules are (0, 0, 0, 255).
 // 8 x 8 pixels per module and a 4-module quiet zone: version 1 is 232 x 232.
 struct QrImage {
@@ -29,7 +34,8 @@ struct QrImage {
 
 // "QR payload must be a mailto link." unless the payload starts with
 // "mailto:" (ASCII case-insensitive); level M up to 900 bytes, L above; the
-// shortest segmentation, the smallest version and the best mask. A payload
+// shortest segmentation and the smallest version, the level then raised as
+// far as that version allows; the best mask. A payload
 // too long for version 40 gives "Could not create QR code: data too long".
 std::expected<QrImage, std::string> render_qr(std::string_view payload, QrBackground background);
 

@@ -188,12 +188,21 @@ TEST_F(AppFrames, PrintPanelPreviewsTheLabelAndWarnsWhenTooDense) {
   EXPECT_TRUE(f.centres.contains("label_preview"));
   EXPECT_FALSE(f.centres.contains(std::string(kDenseQrWarning)));
 
-  // Long notes push the code to version 40: fewer than 3 dots per module.
-  app_->form.info.health_notes = std::string(2820, 'x');
+  // Notes that need version 23 or so: 2 or 3 dots per module on 50 x 30 mm.
+  app_->form.info.health_notes = std::string(700, 'x');
   click("Generate QR Code");
   f = frames();
   EXPECT_TRUE(f.centres.contains("label_preview"));
   EXPECT_TRUE(f.centres.contains(std::string(kDenseQrWarning)));
+
+  // Version 40: one dot per module; printing is refused and says why.
+  app_->form.info.health_notes = std::string(2820, 'x');
+  click("Generate QR Code");
+  f = frames();
+  EXPECT_TRUE(f.centres.contains("label_preview"));
+  EXPECT_FALSE(f.centres.contains(std::string(kDenseQrWarning)));
+  EXPECT_TRUE(f.centres.contains("This QR code is too dense to print on 50 \u00d7 30 mm; choose 50 \u00d7 70 mm or "
+                                 "40 \u00d7 40 mm, or shorten the notes."));
 }
 
 }  // namespace
