@@ -147,7 +147,9 @@ int main() {
 
     int frames_left = kFramesAfterEvent;
     while (!glfwWindowShouldClose(window)) {
-      if (frames_left <= 0) {
+      // Input still queued in ImGui is applied over the next frames, without
+      // waiting for another event.
+      if (frames_left <= 0 && !tovira::ui::input_pending()) {
         if (io.WantTextInput)
           glfwWaitEventsTimeout(kCaretBlinkWait);
         else
@@ -157,7 +159,7 @@ int main() {
       } else {
         glfwPollEvents();
       }
-      if (g_input_seen) frames_left = kFramesAfterEvent;
+      if (g_input_seen || tovira::ui::input_pending()) frames_left = kFramesAfterEvent;
       g_input_seen = false;
       --frames_left;
 
