@@ -15,7 +15,6 @@
 #include "app/frame_log.hpp"
 #include "app/gl_texture.hpp"
 #include "app/gtk_save_dialog.hpp"
-#include "app/key_pacing.hpp"
 #include "app/tovira_app.hpp"
 #include "app/ui_common.hpp"
 #include "app/widget_rects.hpp"
@@ -36,8 +35,6 @@ std::string g_glfw_error = "unknown error";
 // run are drawn (a press and its release in one batch, say) must still get
 // frames of its own, or the loop would sleep with half a click applied.
 bool g_input_seen = false;
-
-tovira::KeyPacing* g_key_pacing = nullptr;
 
 // Called from worker threads too. The app, which owns and joins its workers,
 // goes before GLFW does, so no request can outlive the window.
@@ -133,16 +130,9 @@ int main() {
   float scale = content_scale(window);
   apply_scale(window, scale, base_style);
   install_input_watch(window);
+  // The backend chains to the callbacks above and queues every key, character
+  // and click as an event, so input within one frame keeps its order.
   ImGui_ImplGlfw_InitForOpenGL(window, true);
-  // Keys reach ImGui through the pacing, which calls the backend's handler.
-  tovira::KeyPacing key_pacing([window](const tovira::KeyEvent& e) {
-    ImGui_ImplGlfw_KeyCallback(window, e.key, e.scancode, e.action, e.mods);
-  });
-  g_key_pacing = &key_pacing;
-  glfwSetKeyCallback(window, [](GLFWwindow*, int key, int scancode, int action, int mods) {
-    g_input_seen = true;
-    g_key_pacing->on_event({key, scancode, action, mods});
-  });
   ImGui_ImplOpenGL3_Init(opened->glsl_version);
 
   {
@@ -152,7 +142,9 @@ int main() {
 
     int frames_left = kFramesAfterEvent;
     while (!glfwWindowShouldClose(window)) {
-      if (frames_left <= 0) {
+      // Input still queued in ImGui is applied over the next frames, without
+      // waiting for another event.
+      if (frames_left <= 0 && !tovira::ui::input_pending()) {
         if (io.WantTextInput)
           glfwWaitEventsTimeout(kCaretBlinkWait);
         else
@@ -162,7 +154,7 @@ int main() {
       } else {
         glfwPollEvents();
       }
-      if (g_input_seen) frames_left = kFramesAfterEvent;
+      if (g_input_seen || tovira::ui::input_pending()) frames_left = kFramesAfterEvent;
       g_input_seen = false;
       --frames_left;
 
@@ -178,7 +170,6 @@ int main() {
       ImGui_ImplOpenGL3_NewFrame();
       ImGui_ImplGlfw_NewFrame();
       ImGui::NewFrame();
-      if (io.KeyCtrl && ImGui::IsKeyPressed(GLFW_KEY_Q, false)) glfwSetWindowShouldClose(window, GLFW_TRUE);
       app.update();
       ImGui::Render();
       frame_log.ui_built();
@@ -191,7 +182,6 @@ int main() {
       glfwSwapBuffers(window);
       frame_log.frame_presented();
       tovira::ui::widget_rects_end_frame();
-      if (key_pacing.after_frame()) g_input_seen = true;
     }
     // A closed window vanishes at once, even while a worker finishes its
     // current wait. The app (and its textures) go while the GL context is
@@ -200,8 +190,6 @@ int main() {
   }
 
   ImGui_ImplOpenGL3_Shutdown();
-  glfwSetKeyCallback(window, nullptr);
-  g_key_pacing = nullptr;
   ImGui_ImplGlfw_Shutdown();
   ImGui::DestroyContext();
   glfwDestroyWindow(window);
