@@ -33,10 +33,16 @@ struct Packet {
   friend bool operator==(const Packet&, const Packet&) = default;
 };
 
-// Cuts at most one candidate frame (header to tail, unvalidated) from the
-// front of a receive buffer. Bytes before the first 0x55 0x55 are dropped once
-// a header is seen; an incomplete frame stays in place; a buffer of more than
-// 4096 bytes without any header is emptied. Never fails.
+// Cuts at most one whole frame (header to tail, tail and checksum checked)
+// from a receive buffer. A candidate whose tail or checksum fails is a false
+// start: the scan moves on by one byte, so the intact frames behind a stray
+// 0x55, noise or a damaged frame are still found. A candidate still waiting
+// for its declared length stays in place, unless a whole frame follows it
+// (then it was noise too). Bytes that cannot begin a frame are dropped; a
+// buffer of more than 4096 bytes without any header is emptied. Never fails.
+// A frame hidden in the payload of another frame that is still arriving
+// would be taken for the real one; printer answers are short, so the window
+// for that is a few bytes wide.
 std::optional<Bytes> drain_packet(Bytes& buffer);
 
 }  // namespace labelprinter

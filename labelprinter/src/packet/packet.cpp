@@ -21,6 +21,22 @@ std::string hex2(std::uint8_t value) {
   return text.data();
 }
 
+enum class Candidate : std::uint8_t { Whole, Incomplete, Broken };
+
+// A candidate frame starts with 0x55 0x55 at `at`. It is Whole when its tail
+// and checksum hold; Incomplete while its declared length has not arrived.
+Candidate examine_candidate(const Bytes& buffer, std::size_t at) {
+  const std::size_t available = buffer.size() - at;
+  if (available < kFrameOverhead) return Candidate::Incomplete;
+  const std::size_t length = buffer[at + 3];
+  const std::size_t size = length + kFrameOverhead;
+  if (available < size) return Candidate::Incomplete;
+  if (buffer[at + size - 2] != kTailByte || buffer[at + size - 1] != kTailByte) return Candidate::Broken;
+  std::uint8_t checksum = buffer[at + 2] ^ buffer[at + 3];
+  for (std::size_t i = 0; i < length; ++i) checksum ^= buffer[at + 4 + i];
+  return checksum == buffer[at + 4 + length] ? Candidate::Whole : Candidate::Broken;
+}
+
 }  // namespace
 
 Bytes Packet::to_bytes() const {
@@ -65,21 +81,32 @@ Result<Packet> Packet::from_bytes(std::span<const std::uint8_t> frame) {
 }
 
 std::optional<Bytes> drain_packet(Bytes& buffer) {
-  if (buffer.size() < 2) return std::nullopt;
-  std::size_t start = 0;
-  while (start + 1 < buffer.size() && !(buffer[start] == kHeaderByte && buffer[start + 1] == kHeaderByte)) ++start;
-  if (start + 1 >= buffer.size()) {
-    // Keep a short tail: a lone trailing 0x55 may begin the next header.
-    if (buffer.size() > kMaxHeaderlessBuffer) buffer.clear();
-    return std::nullopt;
+  std::optional<std::size_t> first_incomplete;  // may still become a frame: kept
+  std::size_t dropped_through = 0;              // bytes before this cannot start a frame
+  for (std::size_t at = 0; at + 1 < buffer.size(); ++at) {
+    if (buffer[at] != kHeaderByte || buffer[at + 1] != kHeaderByte) continue;
+    switch (examine_candidate(buffer, at)) {
+      case Candidate::Whole: {
+        const std::size_t end = at + buffer[at + 3] + kFrameOverhead;
+        Bytes frame(buffer.begin() + static_cast<std::ptrdiff_t>(at), buffer.begin() + static_cast<std::ptrdiff_t>(end));
+        buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(end));
+        return frame;
+      }
+      case Candidate::Incomplete:
+        if (!first_incomplete) first_incomplete = at;
+        break;
+      case Candidate::Broken:
+        // A stray 0x55 or a damaged frame: the real frame may start one
+        // byte further on, even inside this candidate.
+        if (!first_incomplete) dropped_through = at + 1;
+        break;
+    }
   }
-  buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(start));
-  if (buffer.size() < kFrameOverhead) return std::nullopt;
-  const std::size_t frame_size = std::size_t{buffer[3]} + kFrameOverhead;
-  if (buffer.size() < frame_size) return std::nullopt;
-  Bytes frame(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(frame_size));
-  buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(frame_size));
-  return frame;
+  const std::size_t keep_from = first_incomplete.value_or(dropped_through);
+  buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(keep_from));
+  // Keep a short tail: a lone trailing 0x55 may begin the next header.
+  if (!first_incomplete && buffer.size() > kMaxHeaderlessBuffer) buffer.clear();
+  return std::nullopt;
 }
 
 }  // namespace labelprinter

@@ -64,9 +64,14 @@ TEST_F(SerialOverPty, RequestsGetTheirAnswerFromTheByteStream) {
       {"frame split across reads", status, {slice(kStatusAnswer, 0, 5), slice(kStatusAnswer, 5, kStatusAnswer.size())},
        Packet{0xB3, {0x00, 0x01, 0x02}}},
       {"garbage before the frame", status, {{0x00, 0x12, 0x55, 0x34}, kStatusAnswer}, Packet{0xB3, {0x00, 0x01, 0x02}}},
-      {"undecodable answer is not retried", status,
-       {{0x55, 0x55, 0xB3, 0x01, 0x00, 0x00, 0xAA, 0xAA}, kStatusAnswer},
-       fail(NiimbotError::protocol("checksum mismatch (expected b2, got 00)"))},
+      // Damage on the line costs only the damaged bytes, never the link.
+      {"stray 55 before the answer", status, {{0x55}, kStatusAnswer}, Packet{0xB3, {0x00, 0x01, 0x02}}},
+      {"noise 55 55 00 FF before the answer", status, {{0x55, 0x55, 0x00, 0xFF}, kStatusAnswer},
+       Packet{0xB3, {0x00, 0x01, 0x02}}},
+      {"truncated frame before the answer", status, {slice(kHeartbeatAnswer, 0, 6), kStatusAnswer},
+       Packet{0xB3, {0x00, 0x01, 0x02}}},
+      {"damaged frame before the answer", status, {{0x55, 0x55, 0xB3, 0x01, 0x00, 0x00, 0xAA, 0xAA}, kStatusAnswer},
+       Packet{0xB3, {0x00, 0x01, 0x02}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
