@@ -7,7 +7,9 @@
 // (N + 8 with the prefix); the same format is used in both directions.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <vector>
@@ -44,5 +46,38 @@ struct Packet {
 // would be taken for the real one; printer answers are short, so the window
 // for that is a few bytes wide.
 std::optional<Bytes> drain_packet(Bytes& buffer);
+
+// Where the next frame lies in bytes not yet consumed: the first `skip`
+// bytes can be dropped, and when frame_size is not 0 a whole frame of that
+// size follows them. The scan behind drain_packet and FrameBuffer.
+struct FrameCut {
+  std::size_t skip = 0;
+  std::size_t frame_size = 0;
+};
+FrameCut find_frame(std::span<const std::uint8_t> pending);
+
+// A receive buffer that hands out whole frames as drain_packet cuts them.
+// Taking a frame costs its own bytes, not the buffer's length: consumed
+// bytes are skipped by an offset and moved out only once they are the
+// larger part. With a capacity, the oldest bytes are dropped as soon as more
+// than that many are waiting (a peer flooding the link between requests
+// costs bounded memory; the frames behind the cut are recovered as after any
+// damage).
+class FrameBuffer {
+ public:
+  explicit FrameBuffer(std::size_t capacity = std::numeric_limits<std::size_t>::max());
+
+  void append(std::span<const std::uint8_t> bytes);
+  std::optional<Bytes> next_frame();
+  void clear();
+  std::size_t size() const noexcept { return bytes_.size() - offset_; }  // bytes waiting
+
+ private:
+  void compact();
+
+  Bytes bytes_;
+  std::size_t offset_ = 0;
+  std::size_t capacity_;
+};
 
 }  // namespace labelprinter

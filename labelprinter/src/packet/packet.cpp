@@ -25,7 +25,7 @@ enum class Candidate : std::uint8_t { Whole, Incomplete, Broken };
 
 // A candidate frame starts with 0x55 0x55 at `at`. It is Whole when its tail
 // and checksum hold; Incomplete while its declared length has not arrived.
-Candidate examine_candidate(const Bytes& buffer, std::size_t at) {
+Candidate examine_candidate(std::span<const std::uint8_t> buffer, std::size_t at) {
   const std::size_t available = buffer.size() - at;
   if (available < kFrameOverhead) return Candidate::Incomplete;
   const std::size_t length = buffer[at + 3];
@@ -80,18 +80,13 @@ Result<Packet> Packet::from_bytes(std::span<const std::uint8_t> frame) {
   return Packet{command, Bytes(payload.begin(), payload.end())};
 }
 
-std::optional<Bytes> drain_packet(Bytes& buffer) {
+FrameCut find_frame(std::span<const std::uint8_t> pending) {
   std::optional<std::size_t> first_incomplete;  // may still become a frame: kept
   std::size_t dropped_through = 0;              // bytes before this cannot start a frame
-  for (std::size_t at = 0; at + 1 < buffer.size(); ++at) {
-    if (buffer[at] != kHeaderByte || buffer[at + 1] != kHeaderByte) continue;
-    switch (examine_candidate(buffer, at)) {
-      case Candidate::Whole: {
-        const std::size_t end = at + buffer[at + 3] + kFrameOverhead;
-        Bytes frame(buffer.begin() + static_cast<std::ptrdiff_t>(at), buffer.begin() + static_cast<std::ptrdiff_t>(end));
-        buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(end));
-        return frame;
-      }
+  for (std::size_t at = 0; at + 1 < pending.size(); ++at) {
+    if (pending[at] != kHeaderByte || pending[at + 1] != kHeaderByte) continue;
+    switch (examine_candidate(pending, at)) {
+      case Candidate::Whole: return FrameCut{at, std::size_t{pending[at + 3]} + kFrameOverhead};
       case Candidate::Incomplete:
         if (!first_incomplete) first_incomplete = at;
         break;
@@ -102,11 +97,63 @@ std::optional<Bytes> drain_packet(Bytes& buffer) {
         break;
     }
   }
-  const std::size_t keep_from = first_incomplete.value_or(dropped_through);
-  buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(keep_from));
+  if (first_incomplete) return FrameCut{*first_incomplete, 0};
   // Keep a short tail: a lone trailing 0x55 may begin the next header.
-  if (!first_incomplete && buffer.size() > kMaxHeaderlessBuffer) buffer.clear();
-  return std::nullopt;
+  if (pending.size() - dropped_through > kMaxHeaderlessBuffer) return FrameCut{pending.size(), 0};
+  return FrameCut{dropped_through, 0};
+}
+
+std::optional<Bytes> drain_packet(Bytes& buffer) {
+  const FrameCut cut = find_frame(buffer);
+  const auto from = buffer.begin() + static_cast<std::ptrdiff_t>(cut.skip);
+  const auto to = from + static_cast<std::ptrdiff_t>(cut.frame_size);
+  std::optional<Bytes> frame;
+  if (cut.frame_size != 0) frame.emplace(from, to);
+  buffer.erase(buffer.begin(), to);
+  return frame;
+}
+
+FrameBuffer::FrameBuffer(std::size_t capacity) : capacity_(capacity) {}
+
+void FrameBuffer::append(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() >= capacity_) {
+    // Only the newest bytes fit.
+    clear();
+    bytes = bytes.subspan(bytes.size() - capacity_);
+  } else if (size() + bytes.size() > capacity_) {
+    offset_ += size() + bytes.size() - capacity_;  // the oldest bytes go
+  }
+  compact();
+  bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+}
+
+std::optional<Bytes> FrameBuffer::next_frame() {
+  const auto pending = std::span<const std::uint8_t>(bytes_).subspan(offset_);
+  const FrameCut cut = find_frame(pending);
+  std::optional<Bytes> frame;
+  if (cut.frame_size != 0) {
+    const auto whole = pending.subspan(cut.skip, cut.frame_size);
+    frame.emplace(whole.begin(), whole.end());
+  }
+  offset_ += cut.skip + cut.frame_size;
+  compact();
+  return frame;
+}
+
+void FrameBuffer::clear() {
+  bytes_.clear();
+  offset_ = 0;
+}
+
+void FrameBuffer::compact() {
+  // Taken bytes are only skipped; moving the rest down once they outnumber
+  // it keeps the cost per byte constant.
+  if (offset_ == bytes_.size()) {
+    clear();
+  } else if (offset_ > bytes_.size() - offset_) {
+    bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(offset_));
+    offset_ = 0;
+  }
 }
 
 }  // namespace labelprinter

@@ -202,6 +202,26 @@ TEST(BleTransport, CutsFramesOutOfNotificationsWhateverTheirBoundaries) {
   EXPECT_EQ(*two, second);
 }
 
+// A peripheral streaming notifications nobody asked for: the transport keeps
+// only the newest few KiB, and an answer behind the flood still arrives.
+TEST(BleTransport, AFloodOfNotificationsCostsBoundedMemoryAndHidesNoAnswer) {
+  auto fake = FakeBluez::start();
+  ASSERT_TRUE(fake);
+  ScaledClock clock;
+  auto transport = BleTransport::connect(kPrinterPath, clock);
+  ASSERT_TRUE(transport) << transport.error().display();
+
+  Bytes noise(240, 0x00);
+  noise[0] = noise[1] = 0x55;  // a header declaring more than ever comes
+  noise[3] = 0xF0;
+  for (int i = 0; i < 60; ++i) fake->notify(noise);  // 14 KB
+  const Bytes answer = Packet{0xB3, {0x00, 0x01, 0x64, 0x64}}.to_bytes();
+  fake->notify(answer);
+  auto frame = transport->wait_notification(5s);
+  ASSERT_TRUE(frame) << frame.error().display();
+  EXPECT_EQ(*frame, answer);
+}
+
 TEST(BleTransport, SkipsHeartbeatAnswersExceptForAHeartbeatRequest) {
   // The simulator sends an unsolicited heartbeat answer before every answer;
   // with --split-answers each frame also comes in two notifications.

@@ -65,13 +65,17 @@ struct Drained {
 std::vector<Drained> drain_frames(const Bytes& stream, std::mt19937& rng) {
   std::vector<Drained> drained;
   Bytes buffer;
+  FrameBuffer frames;
   std::size_t pos = 0;
   while (pos < stream.size()) {
     const std::size_t chunk = std::min<std::size_t>(1 + rng() % 50, stream.size() - pos);
     buffer.insert(buffer.end(), stream.begin() + static_cast<std::ptrdiff_t>(pos),
                   stream.begin() + static_cast<std::ptrdiff_t>(pos + chunk));
     pos += chunk;
+    frames.append(std::span(stream).subspan(pos - chunk, chunk));
     while (auto frame = drain_packet(buffer)) {
+      // The buffer that skips taken bytes by an offset cuts the same frames.
+      EXPECT_EQ(frames.next_frame(), frame);
       // drain_packet removes everything up to the end of the frame it returns.
       const std::size_t end = pos - buffer.size();
       EXPECT_GE(frame->size(), 7u);
@@ -81,6 +85,8 @@ std::vector<Drained> drain_frames(const Bytes& stream, std::mt19937& rng) {
       EXPECT_EQ(frame->size(), std::size_t{(*frame)[3]} + 7);
       drained.push_back({*frame, end - frame->size(), end});
     }
+    EXPECT_EQ(frames.next_frame(), std::nullopt);
+    EXPECT_EQ(frames.size(), buffer.size());
   }
   return drained;
 }

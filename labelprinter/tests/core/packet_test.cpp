@@ -162,3 +162,34 @@ TEST(DrainPacket, OverlongHeaderlessBufferIsEmptiedAtMoreThan4096Bytes) {
 
 }  // namespace
 }  // namespace labelprinter
+
+namespace labelprinter {
+namespace {
+
+using test::hex;
+
+TEST(FrameBuffer, FloodKeepsOnlyTheNewestBytesAndTheFrameBehindItStillComesOut) {
+  FrameBuffer buffer(1024);
+  std::size_t largest = 0;
+  // 100 KB of notification noise with header bytes in it, 100 bytes at a time.
+  for (int i = 0; i < 1000; ++i) {
+    Bytes noise(100, static_cast<std::uint8_t>(i));
+    noise[10] = noise[11] = 0x55;  // false headers
+    buffer.append(noise);
+    largest = std::max(largest, buffer.size());
+  }
+  EXPECT_LE(largest, 1024u);
+  const Bytes answer = hex("55 55 B3 01 01 B3 AA AA");
+  buffer.append(answer);
+  EXPECT_EQ(buffer.next_frame(), answer);
+
+  // One append larger than the capacity keeps its own newest bytes.
+  Bytes big(3000, 0x00);
+  big.insert(big.end(), answer.begin(), answer.end());
+  buffer.append(big);
+  EXPECT_EQ(buffer.size(), 1024u);
+  EXPECT_EQ(buffer.next_frame(), answer);
+}
+
+}  // namespace
+}  // namespace labelprinter

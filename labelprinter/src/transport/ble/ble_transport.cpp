@@ -130,7 +130,7 @@ Result<BleTransport> BleTransport::connect(std::string_view identifier, Clock& c
   auto forward = [weak = std::weak_ptr(state)](Bytes value) {
     if (auto shared = weak.lock()) {
       std::lock_guard lock(shared->lock);
-      shared->notifications.push_back(std::move(value));
+      shared->received.append(value);
     }
   };
   if (auto subscribed = central->subscribe(peripheral, *characteristic, forward); !subscribed) {
@@ -147,8 +147,7 @@ Result<BleTransport> BleTransport::connect(std::string_view identifier, Clock& c
   clock.sleep_for(kSettleDiscard);
   {
     std::lock_guard lock(state->lock);
-    state->notifications.clear();
-    state->rx_buffer.clear();
+    state->received.clear();
   }
   return BleTransport(std::move(central), std::move(state), std::move(name), clock);
 }
@@ -201,11 +200,7 @@ Result<Bytes> BleTransport::wait_notification(std::chrono::milliseconds timeout)
     std::optional<Bytes> frame;
     {
       std::lock_guard lock(state_->lock);
-      for (auto& value : state_->notifications) {
-        state_->rx_buffer.insert(state_->rx_buffer.end(), value.begin(), value.end());
-      }
-      state_->notifications.clear();
-      frame = drain_packet(state_->rx_buffer);
+      frame = state_->received.next_frame();
     }
     if (frame) return std::move(*frame);
     if (clock_->now() >= deadline) return fail(NiimbotError::timeout());
