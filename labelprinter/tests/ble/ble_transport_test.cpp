@@ -327,3 +327,68 @@ TEST(BleTransport, ScanListsMatchingNamesInNameOrderLowEnergyFirst) {
 
 }  // namespace
 }  // namespace labelprinter
+
+namespace labelprinter {
+namespace {
+
+using ble_test::FakeBluez;
+using ble_test::kPrinterPath;
+
+std::ptrdiff_t count_call(const std::vector<std::string>& calls, const std::string& call) {
+  return std::ranges::count(calls, call);
+}
+
+// Once Connect has succeeded, every way out of connect() but success, and
+// the end of the transport, leave the printer unlinked.
+TEST(BleLink, AConnectThatFailsAfterTheLinkIsUpDisconnects) {
+  struct Case {
+    std::vector<std::string> options;
+    const char* error;
+  };
+  for (const Case& c : {Case{{"--gatt", "none"},
+                             "transport error: no suitable GATT characteristic (notify + write-without-response)"},
+                        Case{{"--fail-notify"}, "transport error: Notify not permitted"},
+                        Case{{"--unresolved-services"}, "transport error: services of the device were not resolved"}}) {
+    SCOPED_TRACE(c.error);
+    auto fake = FakeBluez::start(c.options);
+    ASSERT_TRUE(fake);
+    ManualClock clock;
+    auto transport = BleTransport::connect(kPrinterPath, clock);
+    ASSERT_FALSE(transport);
+    EXPECT_EQ(transport.error().display(), c.error);
+    const auto calls = fake->calls();
+    EXPECT_EQ(count_call(calls, std::string("Disconnect ") + kPrinterPath), 1) << ::testing::PrintToString(calls);
+  }
+}
+
+TEST(BleLink, DroppingTheTransportDisconnectsOnce) {
+  for (bool explicit_disconnect : {false, true}) {
+    SCOPED_TRACE(explicit_disconnect ? "disconnect, then drop" : "drop only");
+    auto fake = FakeBluez::start();
+    ASSERT_TRUE(fake);
+    ManualClock clock;
+    {
+      auto transport = BleTransport::connect(kPrinterPath, clock);
+      ASSERT_TRUE(transport) << transport.error().display();
+      // Moving it on (as Printer does) leaves nothing to disconnect behind.
+      BleTransport owner(std::move(*transport));
+      owner.session_begin();
+      EXPECT_EQ(count_call(fake->calls(), std::string("Disconnect ") + kPrinterPath), 0);
+      if (explicit_disconnect) EXPECT_TRUE(owner.disconnect());
+    }
+    EXPECT_EQ(count_call(fake->calls(), std::string("Disconnect ") + kPrinterPath), 1);
+  }
+}
+
+TEST(BleLink, ScanSkipsADeviceThatVanishesDuringTheScan) {
+  auto fake = FakeBluez::start({"--device", "dev_AB_00_00_00_00_07=M2_gone", "--vanishing-device",
+                                "dev_AB_00_00_00_00_07", "--device", "dev_EE_00_00_00_00_06=N1"});
+  ASSERT_TRUE(fake);
+  ManualClock clock;
+  auto listed = BleTransport::scan(std::nullopt, clock);
+  ASSERT_TRUE(listed) << listed.error().display();
+  EXPECT_EQ(*listed, (std::vector<BleDevice>{{"M2_H-1234", kPrinterPath}, {"N1", "/org/bluez/hci0/dev_EE_00_00_00_00_06"}}));
+}
+
+}  // namespace
+}  // namespace labelprinter
