@@ -169,6 +169,9 @@ Result<void> print_b1(T& transport, const PrinterProfile& profile, const Encoded
     return fail(NiimbotError::invalid_image("image width " + std::to_string(image.width) + " exceeds printhead " +
                                             std::to_string(profile.printhead_width)));
   }
+  // Built before anything is sent, so a malformed image sends nothing.
+  const auto rows = row_packets_for_image(image);
+  if (!rows) return fail(rows.error());
   if (auto r = send_step(transport, "set_density", builder::set_density(options.density)); !r) return r;
   if (auto r = send_step(transport, "set_label_type", builder::set_label_type(options.label_type)); !r) return r;
   if (auto r = send_step(transport, "print_start", builder::print_start_7b(1)); !r) return r;
@@ -179,8 +182,7 @@ Result<void> print_b1(T& transport, const PrinterProfile& profile, const Encoded
     return r;
   }
 
-  const std::vector<Packet> rows = row_packets_for_image(image);
-  if (auto r = transport.write_burst(rows); !r) return r;
+  if (auto r = transport.write_burst(*rows); !r) return r;
   clock.sleep_for(rows_settle_time(image.height));
 
   if (auto r = send_step(transport, "page_end", builder::page_end()); !r) return r;

@@ -62,7 +62,7 @@ TEST(BleTransport, PrintsAWholeLabelDotForDotWithTheHeartbeatPausedDuringTheJob)
   EXPECT_TRUE(printer.transport().heartbeat_running());
 
   const GrayImage label = test_label();
-  const EncodedImage encoded = encode_gray(label, 128);
+  const EncodedImage encoded = *encode_gray(label, 128);
   PrintOptions options{.label_size = LabelSize{LabelSize::Size25x25{}}, .copies = 1, .density = 3, .label_type = 1};
   auto printed = print_b1(printer.transport(), *printer.profile(), encoded, options, clock);
   ASSERT_TRUE(printed) << printed.error().display();
@@ -292,7 +292,7 @@ TEST(BleTransport, ALinkLostMidJobEndsTheJobWithAnError) {
     ASSERT_TRUE(transport) << transport.error().display();
     Printer<BleTransport> printer(std::move(*transport));
     ASSERT_TRUE(printer.connect());
-    const EncodedImage encoded = encode_gray(test_label(), 128);
+    const EncodedImage encoded = *encode_gray(test_label(), 128);
     PrintOptions options{.label_size = LabelSize{LabelSize::Size25x25{}}};
     auto printed = print_b1(printer.transport(), *printer.profile(), encoded, options, clock);
     ASSERT_FALSE(printed);

@@ -26,7 +26,7 @@ EncodedImage small_label() {
   GrayImage gray(10, 4, 255);
   for (std::uint32_t y : {1u, 2u}) gray.pixels[y * 10] = 0;
   gray.pixels[3 * 10 + 9] = 0;
-  return encode_gray(gray, 128);
+  return *encode_gray(gray, 128);
 }
 
 std::vector<std::string> repeated(const std::string& event, std::size_t n) { return std::vector<std::string>(n, event); }
@@ -87,7 +87,7 @@ TEST(PrintB1, SleepAfterTheRowsDependsOnTheHeight) {
     t.answer(kDone);
     t.answer(kAcked);
     ManualClock clock;
-    ASSERT_TRUE(print_b1(t, kProfile, encode_gray(GrayImage(8, c.height), 128), PrintOptions{}, clock).has_value());
+    ASSERT_TRUE(print_b1(t, kProfile, *encode_gray(GrayImage(8, c.height), 128), PrintOptions{}, clock).has_value());
     EXPECT_EQ(clock.sleeps(), std::vector<Clock::duration>{c.sleep});
   }
 }
@@ -177,7 +177,7 @@ TEST(PrintB1, EveryFailureReturnsItsErrorAndResumesTheHeartbeat) {
 TEST(PrintB1, ImageWiderThanThePrintheadSendsNothing) {
   ScriptedTransport t;
   ManualClock clock;
-  auto result = print_b1(t, kProfile, encode_gray(GrayImage(568, 2, 0), 128), PrintOptions{}, clock);
+  auto result = print_b1(t, kProfile, *encode_gray(GrayImage(568, 2, 0), 128), PrintOptions{}, clock);
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error().display(), "invalid image: image width 568 exceeds printhead 567");
   EXPECT_EQ(t.events, (std::vector<std::string>{"pause", "resume"}));
@@ -185,7 +185,7 @@ TEST(PrintB1, ImageWiderThanThePrintheadSendsNothing) {
 
   // 567 itself passes the check and reaches the printer.
   ScriptedTransport full_width;
-  EXPECT_EQ(print_b1(full_width, kProfile, encode_gray(GrayImage(567, 2, 0), 128), PrintOptions{}, clock).error(),
+  EXPECT_EQ(print_b1(full_width, kProfile, *encode_gray(GrayImage(567, 2, 0), 128), PrintOptions{}, clock).error(),
             NiimbotError::protocol("set_density failed: timeout waiting for printer response"));
 }
 
@@ -284,7 +284,7 @@ TEST(PrintLimits, ASlowPrinterJobEndsWithinTheJobLimit) {
     t.clock = &clock;
     t.answer_delay = 4900ms;
     // 5001 rows: the longest settle, 15 s.
-    const EncodedImage tall = encode_gray(GrayImage(8, 5001), 128);
+    const EncodedImage tall = *encode_gray(GrayImage(8, 5001), 128);
     const auto start = clock.now();
     EXPECT_EQ(print_b1(t, kProfile, tall, PrintOptions{}, clock).error(), NiimbotError::protocol(c.message));
     EXPECT_LE(clock.now() - start, kJobTimeLimit);
