@@ -66,9 +66,10 @@ std::expected<void, std::string> print_with_transport(T transport, const labelpr
   const bool printable = std::ranges::any_of(gray.pixels, [](std::uint8_t v) { return v < kPrintThreshold; });
   if (!printable) return std::unexpected(std::string(kNoPrintablePixelsMessage));
 
-  const labelprinter::EncodedImage encoded = labelprinter::encode_gray(gray, kPrintThreshold);
+  const auto encoded = labelprinter::encode_gray(gray, kPrintThreshold);
+  if (!encoded) return std::unexpected("Print failed: " + encoded.error().display());
   if (stop.stop_requested()) return cancelled();
-  if (auto printed = labelprinter::print_b1(printer.transport(), *printer.profile(), encoded, options, clock);
+  if (auto printed = labelprinter::print_b1(printer.transport(), *printer.profile(), *encoded, options, clock);
       !printed) {
     return std::unexpected("Print failed: " + printed.error().display());
   }

@@ -184,12 +184,14 @@ GrayImage thresholded(const GrayImage& image, std::uint32_t padded_width) {
 
 TEST(PrinterSimPage, RowPacketsRebuildTheEncodedImage) {
   const auto image = sample_label();
-  const auto encoded = encode_gray(image, 128);
+  const auto encoded = *encode_gray(image, 128);
   ASSERT_GT(encoded.rows.size(), 4u);  // the sample exercises repeats and both kinds
 
   PrinterSim sim;
   feed_packet(sim, b::set_page_size_6b(encoded.height, encoded.padded_width, 1));
-  for (const auto& row : row_packets_for_image(encoded)) EXPECT_TRUE(feed_packet(sim, row).empty());
+  const auto rows = row_packets_for_image(encoded);
+  ASSERT_TRUE(rows);
+  for (const auto& row : *rows) EXPECT_TRUE(feed_packet(sim, row).empty());
   feed_packet(sim, b::page_end());
 
   EXPECT_TRUE(sim.violations().empty()) << sim.violations().front();
@@ -199,7 +201,7 @@ TEST(PrinterSimPage, RowPacketsRebuildTheEncodedImage) {
 
 TEST(PrinterSimPage, DriverPrintJobLeavesThePageAndPollsUntilPrinted) {
   const auto image = sample_label();
-  const auto encoded = encode_gray(image, 128);
+  const auto encoded = *encode_gray(image, 128);
   Printer<SimTransport> printer(std::in_place, with([](SimConfig& c) { c.status_polls = 3; }));
   ASSERT_TRUE(printer.connect());
   ManualClock clock;

@@ -48,7 +48,7 @@ TEST(SimSerial, TwoJobsOverAFaultyLinkPrintTheEncodedPages) {
   ASSERT_TRUE(port);
 
   const auto image = sample_label();
-  const auto encoded = encode_gray(image, 128);
+  const auto encoded = *encode_gray(image, 128);
   for (int job = 1; job <= 2; ++job) {
     SCOPED_TRACE(job);
     auto printed = print_one(*port, encoded);
@@ -94,7 +94,7 @@ TEST(SimSerial, HangUpMidRowsFailsTheJobWithATransportError) {
   SimProcess sim({"--hangup-after-rows", "3"});
   auto port = sim.read_line();
   ASSERT_TRUE(port);
-  auto printed = print_one(*port, encode_gray(sample_label(), 128));
+  auto printed = print_one(*port, *encode_gray(sample_label(), 128));
   ASSERT_FALSE(printed);
   // Depending on timing the burst itself or the page end meets the closed
   // link; either way the link failure is what the user reads.

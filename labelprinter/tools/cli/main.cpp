@@ -49,7 +49,9 @@ int print_image(const PrintArguments& args) {
   if (!picture) return fail_with(args.image.string() + ": " + picture.error());
   auto fitted = fit_to_label(*picture, args.label);
   if (!fitted) return fail_with(fitted.error().display());
-  const EncodedImage encoded = encode_gray(*fitted, args.threshold);
+  const auto encode = encode_gray(*fitted, args.threshold);
+  if (!encode) return fail_with(encode.error().display());
+  const EncodedImage& encoded = *encode;
   const PrintOptions options{
       .label_size = args.label, .copies = args.copies, .density = args.density, .label_type = args.label_type};
 

@@ -44,11 +44,26 @@ Packet packet(std::uint8_t command, Bytes data) { return Packet{command, std::mo
 
 PrinterSim::PrinterSim(SimConfig config) : config_(config) {}
 
+void PrinterSim::report_skipped_damage() {
+  // drain_packet passes over a damaged frame to the next good one; a
+  // printer under test should still hear about the damage.
+  const FrameCut cut = find_frame(rx_);
+  for (std::size_t at = 0; at < cut.skip && at + 1 < rx_.size(); ++at) {
+    if (rx_[at] != 0x55 || rx_[at + 1] != 0x55 || rx_.size() - at < 7) continue;
+    const std::size_t size = std::size_t{rx_[at + 3]} + 7;
+    if (rx_.size() - at < size) continue;
+    auto request = Packet::from_bytes(std::span(rx_).subspan(at, size));
+    if (!request) violation("malformed frame: " + request.error().display());
+    return;
+  }
+}
+
 std::vector<Packet> PrinterSim::feed(std::span<const std::uint8_t> bytes) {
   std::vector<Packet> answers;
   if (hung_up_) return answers;
   rx_.insert(rx_.end(), bytes.begin(), bytes.end());
   while (!hung_up_) {
+    report_skipped_damage();
     auto frame = drain_packet(rx_);
     if (!frame) break;
     auto request = Packet::from_bytes(*frame);

@@ -47,6 +47,7 @@ class PrinterSim {
   void take_row(const Packet& request);
   void end_page();
   void violation(std::string text) { violations_.push_back(std::move(text)); }
+  void report_skipped_damage();
 
   SimConfig config_;
   Bytes rx_;
