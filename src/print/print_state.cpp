@@ -73,9 +73,7 @@ void PrintState::drain_messages(const std::function<void()>& request_repaint) {
       selected = choose_device(devices, selected);
       if (status.kind == PrintStatus::Kind::Scanning) status = PrintStatus::idle();
     } else {
-      auto& next = std::get<PrintStatus>(*message);
-      if (next.kind == PrintStatus::Kind::Done) write_memory(selected, seams_.memory_dir);
-      status = std::move(next);
+      status = std::move(std::get<PrintStatus>(*message));
     }
     if (request_repaint) request_repaint();
   }
@@ -106,7 +104,7 @@ void PrintState::start_print(const QrImage& qr, std::string first, std::string l
   receiver.emplace(std::move(rx));
   status = PrintStatus::connecting();
   start_detached([sender = std::move(sender), print = seams_.print, repaint = std::move(request_repaint),
-                  address = selected, qr, first = std::move(first), last = std::move(last), preset = preset,
+                  memory_dir = seams_.memory_dir, address = selected, qr, first = std::move(first), last = std::move(last), preset = preset,
                   density = density]() mutable {
     auto report = [&](PrintStatus status) {
       sender.send(std::move(status));  // a dropped receiver is no reason to stop
@@ -116,6 +114,9 @@ void PrintState::start_print(const QrImage& qr, std::string first, std::string l
       report(PrintStatus::connecting());
       report(PrintStatus::sending());
       auto printed = print(address, qr, density, preset, first, last);
+      // The printer this job reached, whatever is selected by now; written
+      // here because the write waits for the disk.
+      if (printed) write_memory(address, memory_dir);
       report(printed ? PrintStatus::done(std::string(kPrintDoneMessage)) : PrintStatus::failed(printed.error()));
     } catch (...) {
       // Ends without a final message: the panel shows that the worker stopped.

@@ -86,8 +86,7 @@ struct PrintState {
 
   // Step one of every frame. Applies every waiting message in the order sent,
   // calling request_repaint after each: a device list replaces `devices`,
-  // selects by choose_device and ends Scanning; a Done status first
-  // remembers `selected`. When the channel is closed and empty the receiver
+  // selects by choose_device and ends Scanning. When the channel is closed and empty the receiver
   // is dropped, and a still-busy status becomes Failed with
   // kWorkerStoppedMessage. Never blocks.
   void drain_messages(const std::function<void()>& request_repaint);
@@ -101,7 +100,8 @@ struct PrintState {
   // Starts a print worker with copies of `selected`, `qr`, the names,
   // `preset` and `density` as they are now, and shows Connecting. The worker
   // sends Connecting, Sending, then Done or Failed, asking request_repaint
-  // (which must be callable from any thread) after each.
+  // (which must be callable from any thread) after each. Before Done it
+  // remembers the address the job printed on (write_memory).
   void start_print(const QrImage& qr, std::string first, std::string last, std::function<void()> request_repaint);
 
   // Draws the panel; defined with the window's code.
