@@ -4,6 +4,7 @@
 // failures to read or write the file (the system's text).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -26,8 +27,9 @@ inline constexpr std::uint64_t kMaxPngPixels = 32'000'000;
 inline constexpr std::uint32_t kMaxPngSide = 65535;
 
 // Decodes any PNG (any colour type, bit depth and interlacing) to 8-bit RGBA.
-// Checksums are verified; text, colour-profile and other ancillary chunks are
-// skipped rather than kept, so none of them can claim memory.
+// Every chunk's checksum up to IEND is verified; of the ancillary chunks only
+// transparency (tRNS) is read, so text, colour profiles and the like are
+// never inflated and cannot claim memory or time.
 [[nodiscard]] Result<RgbaImage> decode_png(std::span<const std::uint8_t> bytes);
 // Reads a regular file of at most kMaxPngFileBytes and decodes it.
 [[nodiscard]] Result<RgbaImage> load_png(const std::filesystem::path& path);
