@@ -75,7 +75,6 @@ void PrintState::drain_messages(const std::function<void()>& request_repaint) {
       if (status.kind == PrintStatus::Kind::Scanning) status = PrintStatus::idle();
     } else {
       auto& next = std::get<PrintStatus>(*message);
-      if (next.kind == PrintStatus::Kind::Done) write_memory(selected, seams_.memory_dir);
       if (!next.busy()) scan_anchor_.reset();
       status = std::move(next);
     }
@@ -145,8 +144,8 @@ void PrintState::start_print(const QrImage& qr, std::string first, std::string l
   scan_anchor_.reset();
   status = PrintStatus::connecting();
   start_worker([sender = std::move(sender), print = seams_.print, repaint = std::move(request_repaint),
-                address = selected, qr, first = std::move(first), last = std::move(last), preset = preset,
-                density = density](std::stop_token stop) mutable {
+                memory_dir = seams_.memory_dir, address = selected, qr, first = std::move(first),
+                last = std::move(last), preset = preset, density = density](std::stop_token stop) mutable {
     auto report = [&](PrintStatus status) {
       sender.send(std::move(status));  // a dropped receiver is no reason to stop
       if (repaint) repaint();
@@ -156,6 +155,9 @@ void PrintState::start_print(const QrImage& qr, std::string first, std::string l
       report(PrintStatus::sending());
       auto printed = print(address, qr, density, preset, first, last, stop);
       if (printed) {
+        // The printer this job reached, whatever is selected by now; written
+        // here because the write waits for the disk.
+        write_memory(address, memory_dir);
         report(PrintStatus::done(std::string(kPrintDoneMessage)));
       } else {
         // A stopped job fails with whatever step it was in; say why instead.

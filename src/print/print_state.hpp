@@ -110,8 +110,8 @@ struct PrintState {
   // calling request_repaint after each: a device list replaces `devices`,
   // selects by choose_device and ends Scanning (scan progress does the same
   // but Scanning goes on, and the final choice still starts from the address
-  // selected before the scan unless the user picked another one meanwhile);
-  // a Done status first remembers `selected`. When the channel is closed and empty the receiver
+  // selected before the scan unless the user picked another one meanwhile).
+  // When the channel is closed and empty the receiver
   // is dropped, and a still-busy status becomes Failed with
   // kWorkerStoppedMessage. Never blocks.
   void drain_messages(const std::function<void()>& request_repaint);
@@ -128,7 +128,8 @@ struct PrintState {
   // Starts a print worker with copies of `selected`, `qr`, the names,
   // `preset` and `density` as they are now, and shows Connecting. The worker
   // sends Connecting, Sending, then Done or Failed, asking request_repaint
-  // (which must be callable from any thread) after each.
+  // (which must be callable from any thread) after each. Before Done it
+  // remembers the address the job printed on (write_memory).
   void start_print(const QrImage& qr, std::string first, std::string last, std::function<void()> request_repaint);
 
   // Asks the running worker to stop. A print gives up between its steps (its

@@ -38,6 +38,7 @@ TEST(PrintJob, AddressNamesTheTransport) {
       {"usb:COM5", {Kind::Serial, "COM5"}},
       {"usb:/dev/ttyACM0", {Kind::Serial, "/dev/ttyACM0"}},
       {"usb:", {Kind::Serial, ""}},
+      {"auto", {Kind::Serial, "auto"}},  // the only serial port, as in the labelprinter tool
       {"C0:11:22:33:44:55", {Kind::Ble, "C0:11:22:33:44:55"}},
       {"ble:C0:11:22:33:44:55", {Kind::Ble, "C0:11:22:33:44:55"}},
       {"usb", {Kind::Ble, "usb"}},

@@ -155,7 +155,7 @@ TEST_F(PrintStateTest, AppliesEveryWaitingMessageInOrderWithARepaintEach) {
   EXPECT_EQ(seen.size(), 3u);  // an empty channel asks for no repaint
 }
 
-TEST_F(PrintStateTest, DoneArrivingWithTheCloseIsAppliedAndRemembered) {
+TEST_F(PrintStateTest, DoneArrivingWithTheCloseIsApplied) {
   PrintState state(seams());
   state.selected = "usb:COM3";
   state.status = PrintStatus::sending();
@@ -168,7 +168,7 @@ TEST_F(PrintStateTest, DoneArrivingWithTheCloseIsAppliedAndRemembered) {
   EXPECT_EQ(state.status, PrintStatus::done("Print job sent to the M2."));
   EXPECT_EQ(repaints, 1);
   EXPECT_FALSE(state.receiver);
-  EXPECT_EQ(memory(), "usb:COM3");
+  EXPECT_EQ(memory(), "<missing>");  // the print worker remembers, not the window's thread
 }
 
 TEST_F(PrintStateTest, AWorkerEndingWithoutAFinalMessageIsReportedOnceItsChannelCloses) {
@@ -284,7 +284,7 @@ TEST_F(PrintStateTest, PrintWorkerUsesTheSettingsOfTheClickAndRemembersTheSelect
   EXPECT_EQ(seen, (std::vector{Kind::Connecting, Kind::Sending, Kind::Done}));
   EXPECT_EQ(worker_repaints, 3);
   EXPECT_EQ(state.status, PrintStatus::done("Print job sent to the M2."));
-  EXPECT_EQ(memory(), "usb:COM4");
+  EXPECT_EQ(memory(), "usb:COM3");  // the printer the job used, not the one selected since
   std::lock_guard lock(mutex);
   EXPECT_EQ(job.address, "usb:COM3");
   EXPECT_EQ(job.qr, qr);

@@ -71,7 +71,7 @@ TEST(BleTransport, PrintsAWholeLabelDotForDotWithTheHeartbeatPausedDuringTheJob)
   ASSERT_TRUE(fake->wait_until([](FakeBluez& f) { return !f.pages().empty(); }));
   EXPECT_EQ(fake->pages().size(), 1u);
   auto page = load_png(fake->out_dir() / "page-1.png");
-  ASSERT_TRUE(page) << page.error();
+  ASSERT_TRUE(page) << page.error().display();
   const GrayImage dots = to_gray(*page);
   ASSERT_EQ(dots.width, encoded.padded_width);
   ASSERT_EQ(dots.height, label.height);

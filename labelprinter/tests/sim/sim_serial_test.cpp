@@ -56,7 +56,7 @@ TEST(SimSerial, TwoJobsOverAFaultyLinkPrintTheEncodedPages) {
     const auto page = out / ("page-" + std::to_string(job) + ".png");
     EXPECT_EQ(sim.read_line(), "page " + std::to_string(job) + " 32x12 " + page.string());
     auto saved = load_png(page);
-    ASSERT_TRUE(saved) << saved.error();
+    ASSERT_TRUE(saved) << saved.error().display();
     ASSERT_EQ(saved->width, 32u);
     ASSERT_EQ(saved->height, 12u);
     for (std::uint32_t y = 0; y < 12; ++y) {

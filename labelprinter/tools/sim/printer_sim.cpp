@@ -79,7 +79,7 @@ std::vector<Packet> PrinterSim::feed(std::span<const std::uint8_t> bytes) {
 
 std::vector<Packet> PrinterSim::handle(const Packet& request) {
   if (hung_up_) return {};
-  received_.push_back(request);
+  if (received_.size() < kMaxLoggedRequests) received_.push_back(request);
   ++frames_;
   auto answers = answer(request);
   const bool silenced = (config_.silent_after && frames_ > *config_.silent_after) ||
@@ -137,6 +137,12 @@ std::vector<Packet> PrinterSim::answer(const Packet& request) {
       const auto columns = be16(data, 2);
       copies_ = be16(data, 4);
       if (copies_ == 0) violation("page size with 0 copies");
+      if (columns > kMaxPageColumns || rows > kMaxPageRows) {
+        violation("page size " + std::to_string(columns) + "x" + std::to_string(rows) + " beyond the largest page " +
+                  std::to_string(kMaxPageColumns) + "x" + std::to_string(kMaxPageRows));
+        page_.reset();
+        return {packet(0x14, {0x00})};
+      }
       page_.emplace(rows, columns);
       page_ended_ = false;
       return {packet(0x14, {0x01})};
@@ -207,13 +213,17 @@ void PrinterSim::take_row(const Packet& request) {
   if (config_.hangup_after_rows && rows_ >= *config_.hangup_after_rows) hung_up_ = true;
 }
 
+void PrinterSim::violation(std::string text) {
+  if (violations_.size() < kMaxLoggedViolations) violations_.push_back(std::move(text));
+}
+
 void PrinterSim::end_page() {
   if (!page_) {
     violation("page end without a page");
     return;
   }
   for (auto& text : page_->finish()) violation(std::move(text));
-  pages_.push_back(page_->image());
+  if (pages_.size() < kMaxKeptPages) pages_.push_back(page_->image());
   page_.reset();
   ++pages_in_job_;
   page_ended_ = true;
