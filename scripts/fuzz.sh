@@ -8,8 +8,9 @@
 #   scripts/fuzz.sh --seeds                rewrite the seed corpus, then run as above
 #
 # Targets: frame, handshake, print_sequence, sim, png. Inputs that add
-# coverage collect in build-fuzz/corpus/<target>/ (not committed); a crash
-# stops the run with its input in build-fuzz/artifacts/<target>/ and exit 1.
+# coverage collect in build-fuzz/corpus/<target>/ (not committed). A crash
+# ends that target's run with its input in build-fuzz/artifacts/<target>/;
+# the other targets still run, and the script exits 1.
 # Replay one input with: build-fuzz/fuzz_<target> FILE
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,7 +22,7 @@ while [[ $# -gt 0 ]]; do
   case "$1" in
     --long) seconds=${2:?--long needs SECONDS}; shift 2 ;;
     --seeds) seeds=1; shift ;;
-    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
     -*) echo "fuzz.sh: unknown option $1" >&2; exit 2 ;;
     *) targets+=("$1"); shift ;;
   esac
@@ -37,7 +38,21 @@ if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-cmake -S "$fuzz_dir" -B "$build" -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 "${launcher[@]}" >/dev/null
+# libspng from its Debian source, so that the PNG target sees inside the
+# decoder; without it the target still runs against the system library.
+spng=()
+if tarball=$(scripts/debian-source.sh libspng); then
+  spng_dir="$build/libspng-src"
+  if [[ ! -f "$spng_dir/spng/spng.c" ]]; then
+    mkdir -p "$spng_dir"
+    tar -xzf "$tarball" -C "$spng_dir" --strip-components=1
+  fi
+  spng=(-DLABELPRINTER_FUZZ_SPNG_DIR="$PWD/$spng_dir")
+else
+  echo "fuzz.sh: libspng sources unavailable; the PNG target uses the uninstrumented system library" >&2
+fi
+cmake -S "$fuzz_dir" -B "$build" -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 "${launcher[@]}" \
+  "${spng[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
