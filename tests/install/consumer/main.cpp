@@ -7,7 +7,7 @@
 #include "labelprinter/serial.hpp"
 
 int main(int argc, char**) {
-  for (const auto byte : labelprinter::set_density(3).to_bytes()) std::printf("%02x", byte);
+  for (const auto byte : labelprinter::builder::set_density(3).to_bytes()) std::printf("%02x", byte);
   std::printf("\n%s\n", labelprinter::describe_port(labelprinter::SerialPortKind::Usb, 0x3513, 0x0002).c_str());
   // Never true in the test; keeps both transports' code (libserialport,
   // sdbus-c++) in the link.
