@@ -37,8 +37,9 @@ echo "deb_package: built $(basename "$deb")"
 # The declared dependencies: the window's libraries, found by dpkg-shlibdeps.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "deb_package: Depends: $depends"
+names=$(tr ',' '\n' <<<"$depends" | awk '{ print $1 }')
 for library in libc6 libstdc++6 libglfw3 libgtk-3-0 libspng0 libserialport0 libsdbus-c++1 libqrencode4 libfreetype6; do
-  grep -Eq "(^|, )$library( |,|$)" <<<"$depends" || fail "Depends lacks $library"
+  grep -qxF "$library" <<<"$names" || fail "Depends lacks $library"
 done
 
 dpkg-deb -x "$deb" "$work/root"
