@@ -34,11 +34,7 @@ void LabelPreview::update(std::string_view payload, QrBackground background, con
   ++compositions_;
   width_ = label.width;
   height_ = label.height;
-  QrImage as_pixels{label.width, label.height, {}};
-  as_pixels.pixels.resize(std::size_t{label.width} * label.height);
-  for (std::size_t i = 0; i < as_pixels.pixels.size(); ++i)
-    as_pixels.pixels[i] = {label.pixels[i * 4], label.pixels[i * 4 + 1], label.pixels[i * 4 + 2], label.pixels[i * 4 + 3]};
-  texture_ = uploader.upload(as_pixels, "label_preview");
+  texture_ = uploader.upload(label, "label_preview");
   key_ = std::move(key);
 }
 

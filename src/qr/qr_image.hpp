@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,10 @@ struct QrImage {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   std::vector<labelprinter::Rgba> pixels;  // width * height colours
+
+  // The pixels as a raster view, without copying; empty when the pixel list
+  // does not hold exactly width * height colours.
+  labelprinter::RgbaView view() const { return {width, height, std::span<const labelprinter::Rgba>(pixels)}; }
 
   friend bool operator==(const QrImage&, const QrImage&) = default;
 };

@@ -29,7 +29,7 @@ class FakeUploader final : public TextureUploader {
   struct Tex final : Texture {
     std::uintptr_t id() const override { return 7; }
   };
-  std::unique_ptr<Texture> upload(const QrImage&, std::string_view name) override {
+  std::unique_ptr<Texture> upload(labelprinter::RgbaView, std::string_view name) override {
     uploaded.emplace_back(name);
     return std::make_unique<Tex>();
   }

@@ -12,11 +12,13 @@ class CountingUploader final : public TextureUploader {
   struct Tex final : Texture {
     std::uintptr_t id() const override { return 1; }
   };
-  std::unique_ptr<Texture> upload(const QrImage& image, std::string_view) override {
+  std::unique_ptr<Texture> upload(labelprinter::RgbaView image, std::string_view) override {
     ++uploads;
     last_width = image.width;
     last_height = image.height;
-    last_pixels = image.pixels;
+    last_pixels.clear();
+    for (std::uint32_t y = 0; y < image.height; ++y)
+      for (std::uint32_t x = 0; x < image.width; ++x) last_pixels.push_back(image.pixel(x, y));
     return std::make_unique<Tex>();
   }
   int uploads = 0;
