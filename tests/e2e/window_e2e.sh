@@ -22,20 +22,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/tovira-e2e.XXXXXX")
 rects=$work/rects.txt
 app_pid="" sim_pid=""
 
-log() { printf 'e2e: %s\n' "$*" >&2; }
-fail() {
-  log "FAIL: $*"
-  import -window root "$artifacts/failure.png" 2>/dev/null || true
-  [[ -f $rects ]] && cp "$rects" "$artifacts/failure-rects.txt"
-  exit 1
-}
-
-stop() {  # stop one process we started, by pid, and reap it
-  local pid=$1
-  [[ -n $pid ]] || return 0
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-}
+# shellcheck source=window_helpers.sh
+source "$(dirname "$0")/window_helpers.sh"
 cleanup() {
   stop "$app_pid"
   stop "$sim_pid"
@@ -62,35 +50,10 @@ export NO_AT_BRIDGE=1 GTK_A11Y=none
 TOVIRA_WIDGET_RECTS=$rects "$app" >"$work/app.out" 2>"$work/app.err" &
 app_pid=$!
 
-text_of() { grep -P "^text\t$1\t" "$rects" 2>/dev/null | head -n1 | cut -f3- || true; }
-center_of() {  # "x y" of the middle of a widget's visible rectangle
-  grep -P "^rect\t$1\t" "$rects" 2>/dev/null | head -n1 | awk -F'\t' '{ printf "%d %d", ($3 + $5) / 2, ($4 + $6) / 2 }'
-}
-wait_for() {  # wait_for SECONDS DESCRIPTION COMMAND...
-  local seconds=$1 what=$2
-  shift 2
-  local deadline=$((SECONDS + seconds))
-  until "$@"; do
-    ((SECONDS < deadline)) || fail "timed out waiting for $what"
-    sleep 0.1
-  done
-}
-has_rect() { [[ -n "$(center_of "$1")" ]]; }
-text_is() { [[ "$(text_of "$1")" == "$2" ]]; }
-text_starts() { [[ "$(text_of "$1")" == "$2"* ]]; }
-
 wait_for 30 "the first frame" has_rect "Generate QR Code"
 window=$(xdotool search --sync --pid "$app_pid" --name '^Tovira QR$' | head -n1)
 xdotool windowfocus --sync "$window"
 
-click() {
-  local at
-  wait_for 10 "'$1' on screen" has_rect "$1"
-  at=$(center_of "$1")
-  # shellcheck disable=SC2086
-  xdotool mousemove --window "$window" $at click 1
-  sleep 0.3
-}
 # Text goes one character at a time; characters beyond ASCII by their
 # Unicode keysym, on the keys that bind_keysyms gave them.
 type_text() {
