@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test:
 #   1. the plain build (build-test/): all tests, the window's end-to-end test included;
-#   2. AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/): all tests but the window;
+#   2. AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/): all tests but the window
+#      and the packaging checks, which the plain build runs;
 #   3. ThreadSanitizer (build-tsan/): the transport tests;
 #   4. fuzzing (build-fuzz/, clang): each fuzz target for 20 s (scripts/fuzz.sh).
 # --quick runs step 1 only.
@@ -13,11 +14,19 @@ quick=0
 scripts/deps.sh build test
 [[ $quick -eq 1 ]] || scripts/deps.sh fuzz
 jobs=$(nproc)
+# ccache keeps compiled objects outside the clone, so a rerun on the same
+# machine rebuilds only what changed; its results are exact, never stale.
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  # Paths relative to the clone, so another clone of the same tree hits too.
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+fi
 
 # configure_and_build DIR [TARGET] -- [CMAKE OPTIONS...]
 configure_and_build() {
   local dir=$1 target=$2; shift 2
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON "$@" >/dev/null
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON "${launcher[@]}" "$@" >/dev/null
   cmake --build "$dir" -j"$jobs" --target "$target"
 }
 
@@ -30,7 +39,7 @@ if [[ $quick -eq 0 ]]; then
   echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
   configure_and_build build-asan all -DTOVIRA_SANITIZE=address,undefined -DTOVIRA_BUILD_GUI=OFF
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-asan --output-on-failure -j"$jobs" || status=1
+    ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE install || status=1
 
   echo "== ThreadSanitizer (transport tests)"
   configure_and_build build-tsan transport_tests -DTOVIRA_SANITIZE=thread -DTOVIRA_BUILD_GUI=OFF
