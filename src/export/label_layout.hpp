@@ -87,11 +87,12 @@ struct QrModuleFit {
 };
 QrModuleFit fit_qr_modules(std::uint32_t box, std::uint32_t modules, std::uint32_t margin);
 
-// Fewer dots per module than this and the code is not printed at all;
-// fewer than kDenseBelowModuleDots and the print panel warns. Simulated
-// phone photos at a normal distance (about one camera pixel per dot) decode
-// reliably with both common readers from 5 dots per module; at 4 one of
-// them already misses half the time (bench/scan/scan_check.py).
+// Fewer printed dots per module than this and the code is not printed at
+// all; fewer than kDenseBelowModuleDots and the print panel warns. In
+// simulated phone photos at a normal distance (about one camera pixel per
+// dot) both common readers decode every label from 5 dots per module; at
+// 4.5 one of them misses up to 3 in 10, below 2 neither reads anything
+// (bench/scan/scan_check.py).
 inline constexpr double kRefuseBelowModuleDots = 2;
 inline constexpr double kDenseBelowModuleDots = 5;
 inline constexpr std::string_view kDenseQrWarning =
