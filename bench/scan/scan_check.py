@@ -3,7 +3,7 @@
 
     bench/scan/scan_check.py BUILD_DIR [--photos N] [--lengths 300,600,...]
                              [--layouts Mm50x30,...] [--distances 0.7,1.06,1.6]
-                             [--seed S] [--keep DIR] [--no-build]
+                             [--seed S] [--keep DIR] [--no-build] [--fractional]
 
 Needs scripts/deps.sh bench (Debian python3 with numpy, scipy and PIL).
 BUILD_DIR is a build configured with -DTOVIRA_BUILD_BENCHMARKS=ON; the script
@@ -18,6 +18,8 @@ tones, a gray background around the label, 2-5 degrees of rotation, up to
 camera pixels per printed dot, Gaussian blur (sigma 0.8-1.5 camera pixels)
 and sensor noise. Photos are drawn from a fixed seed, so runs repeat.
 The default run (10 photos per case) takes a few minutes on one core.
+--fractional draws every code the old way (the whole image scaled to fill
+its square) for a before/after comparison on the same photos.
 """
 import argparse
 import os
@@ -120,6 +122,7 @@ def main():
     p.add_argument("--seed", type=int, default=14)
     p.add_argument("--keep", help="keep the labels and photos in this folder")
     p.add_argument("--no-build", action="store_true", help="use BUILD_DIR/bench/scan/scan_label as it is")
+    p.add_argument("--fractional", action="store_true", help="scale the whole image as before whole-dot modules")
     a = p.parse_args()
 
     if not a.no_build:
@@ -142,7 +145,8 @@ def main():
             uri = subprocess.run([render, "--print", str(length)], capture_output=True, text=True,
                                  check=True).stdout
             label_png = os.path.join(work, f"{layout}-{length}.png")
-            r = subprocess.run([render, layout, str(length), label_png], capture_output=True, text=True)
+            r = subprocess.run([render, *(["--fractional"] if a.fractional else []), layout, str(length), label_png],
+                               capture_output=True, text=True)
             if r.returncode == 2:
                 continue
             r.check_returncode()

@@ -1,7 +1,10 @@
 // Writes one layout of a sample URI of a given length as the printer sees it
 // (luma thresholded at 128) for the phone-photo check in scan_check.py.
-//   scan_label LAYOUT LENGTH OUT.png   prints "MODULES DOTS_PER_MODULE VERDICT"
-//   scan_label --print LENGTH          prints the URI itself
+//   scan_label [--fractional] LAYOUT LENGTH OUT.png   prints "MODULES DOTS_PER_MODULE VERDICT"
+//   scan_label --print LENGTH                         prints the URI itself
+// --fractional draws the whole QR image (symbol and 4 modules of quiet zone)
+// scaled to fill the QR square, as the layouts did before whole-dot modules,
+// so the two can be compared on the same photos; VERDICT is then "-".
 // LAYOUT is "sticker" or a label preset (Mm50x30, Mm40x30, Mm50x70, Mm40x40,
 // Mm25x25QrOnly); labels carry the name "Ana Lee". VERDICT is what the print
 // panel would do: "ok", "warn" (dense warning) or "refuse"; "-" for the sticker.
@@ -36,21 +39,34 @@ int main(int argc, char** argv) {
     std::fputs(tovira::bench::uri_of_length(length).c_str(), stdout);
     return 0;
   }
+  const bool fractional = argc == 5 && std::string_view(argv[1]) == "--fractional";
+  if (fractional) {
+    --argc;
+    ++argv;
+  }
   if (argc != 4 || !parse_length(argv[2], length)) {
-    std::fputs("usage: scan_label LAYOUT LENGTH OUT.png\n", stderr);
+    std::fputs("usage: scan_label [--fractional] LAYOUT LENGTH OUT.png\n", stderr);
     return 1;
   }
   const std::string_view layout = argv[1];
   const auto qr = tovira::render_qr(tovira::bench::uri_of_length(length), tovira::QrBackground::Solid);
   if (!qr) return 2;
 
+  const auto modules = tovira::qr_symbol_modules(qr->width, qr->height);
+  if (!modules) return 1;
+  // The old drawing: the whole image resized (nearest neighbour) onto the square.
+  const auto draw_fractional = [&](labelprinter::RgbaImage& canvas, const tovira::PlacedRect& box) {
+    labelprinter::overlay(canvas, labelprinter::resize_nearest(tovira::color_image_to_rgba(*qr), box.width, box.height),
+                          box.x, box.y);
+    return box.width / double(*modules + 2 * tovira::kQrQuietZoneModules);
+  };
   labelprinter::RgbaImage image;
   double dots_per_module = 0;
   std::string verdict = "ok";
   if (layout == "sticker") {
     image = tovira::compose_sticker(*qr);
-    const auto modules = tovira::qr_symbol_modules(qr->width, qr->height);
-    dots_per_module = modules ? tovira::whole_module_dots(450, *modules, 75) : 0;
+    dots_per_module = tovira::fit_qr_modules(450, *modules, 75).dots;
+    if (fractional) dots_per_module = draw_fractional(image, tovira::PlacedRect{300, 75, 450, 450});
     verdict = "-";  // saved as a PNG, never sent to the label printer
   } else {
     const std::pair<std::string_view, tovira::LabelPreset> presets[] = {
@@ -69,6 +85,12 @@ int main(int argc, char** argv) {
       verdict = check.density == tovira::QrDensity::Fine    ? "ok"
                 : check.density == tovira::QrDensity::Dense ? "warn"
                                                             : "refuse";
+      if (fractional) {
+        const tovira::LabelLayout plan =
+            tovira::plan_m2_label(tovira::load_label_font(), preset, qr->width, qr->height, kFirst, kLast);
+        dots_per_module = draw_fractional(image, plan.qr_box);
+        verdict = "-";
+      }
     }
     if (!found) {
       std::fputs("unknown layout\n", stderr);

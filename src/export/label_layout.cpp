@@ -75,12 +75,12 @@ PlacedRect box_for(LabelPreset preset, bool named) {
 }
 
 // The symbol in whole dots centred in the box, when the image is a rendered
-// code and at least two dots per module fit.
+// code and fit_qr_modules chooses whole dots.
 bool place_whole_dots(LabelLayout& layout, std::uint32_t qr_width, std::uint32_t qr_height) {
   const std::optional<std::uint32_t> modules = qr_symbol_modules(qr_width, qr_height);
   if (!modules) return false;
-  const std::uint32_t dots = whole_module_dots(layout.qr_box.width, *modules, kMargin);
-  if (dots < kRefuseBelowModuleDots) return false;
+  const std::uint32_t dots = fit_qr_modules(layout.qr_box.width, *modules, kMargin).whole;
+  if (dots == 0) return false;
   const std::uint32_t side = *modules * dots;
   const std::int64_t inset = (std::int64_t{layout.qr_box.width} - side) / 2;
   layout.qr = PlacedRect{layout.qr_box.x + inset, layout.qr_box.y + inset, side, side};
@@ -253,12 +253,23 @@ std::uint32_t whole_module_dots(std::uint32_t box, std::uint32_t modules, std::u
   return static_cast<std::uint32_t>(std::min(filling, quiet));
 }
 
+QrModuleFit fit_qr_modules(std::uint32_t box, std::uint32_t modules, std::uint32_t margin) {
+  constexpr std::uint32_t kLargeEnough = 8;
+  const std::uint32_t whole = whole_module_dots(box, modules, margin);
+  const std::uint64_t scaled_cells = std::uint64_t{modules} + 2 * kQrQuietZoneModules;
+  const double scaled = static_cast<double>(box) / static_cast<double>(scaled_cells);
+  // whole >= box / scaled_cells, in integers.
+  const bool not_smaller = std::uint64_t{whole} * scaled_cells >= box;
+  if (whole >= kRefuseBelowModuleDots && (not_smaller || whole >= kLargeEnough)) return {whole, double(whole)};
+  return {0, scaled};
+}
+
 QrPrintCheck check_qr_print(LabelPreset preset, std::uint32_t qr_width, std::uint32_t qr_height,
                             std::string_view first, std::string_view last) {
   const std::optional<std::uint32_t> modules = qr_symbol_modules(qr_width, qr_height);
   if (!modules) return {};
   const bool named = !name_lines(first, last).empty();
-  const auto dots_on = [&](LabelPreset p) { return whole_module_dots(box_for(p, named).width, *modules, kMargin); };
+  const auto dots_on = [&](LabelPreset p) { return fit_qr_modules(box_for(p, named).width, *modules, kMargin).dots; };
 
   QrPrintCheck check;
   check.module_dots = dots_on(preset);
@@ -269,9 +280,9 @@ QrPrintCheck check_qr_print(LabelPreset preset, std::uint32_t qr_width, std::uin
     return check;
   }
   check.density = QrDensity::TooDense;
-  std::vector<std::pair<std::uint32_t, LabelPreset>> fitting;  // dots, preset
+  std::vector<std::pair<double, LabelPreset>> fitting;  // dots, preset
   for (const LabelPreset other : kAllLabelPresets) {
-    if (const std::uint32_t dots = dots_on(other); other != preset && dots >= kRefuseBelowModuleDots)
+    if (const double dots = dots_on(other); other != preset && dots >= kRefuseBelowModuleDots)
       fitting.emplace_back(dots, other);
   }
   std::stable_sort(fitting.begin(), fitting.end(), [](const auto& a, const auto& b) { return a.first > b.first; });

@@ -52,8 +52,9 @@ struct LabelLayout {
   PlacedRect qr_box;  // the square the code is fitted into
   // With module_dots > 0, `qr` is the symbol alone (no quiet zone), each of
   // its `modules` per side drawn as module_dots x module_dots dots. With
-  // module_dots == 0 (the code is too dense for whole dots, or the image is
-  // not a rendered QR code) `qr` is the whole QR image scaled to its size.
+  // module_dots == 0 (whole dots would shrink the code, see fit_qr_modules,
+  // or the image is not a rendered QR code) `qr` is the whole QR image
+  // scaled to its size.
   PlacedRect qr;
   std::uint32_t modules = 0;
   std::uint32_t module_dots = 0;
@@ -72,13 +73,28 @@ std::optional<std::uint32_t> qr_symbol_modules(std::uint32_t image_width, std::u
 // otherwise hold less than 4 modules of quiet zone. May be 0 or 1.
 std::uint32_t whole_module_dots(std::uint32_t box, std::uint32_t modules, std::uint32_t margin);
 
-// Fewer whole dots per module than this and the code is not printed at all;
-// fewer than kDenseBelowModuleDots and the print panel warns. Simulated
-// phone photos at a normal distance (about one camera pixel per dot) decode
-// reliably with both common readers from 5 dots per module; at 4 one of
-// them already misses half the time (bench/scan/scan_check.py).
-inline constexpr std::uint32_t kRefuseBelowModuleDots = 2;
-inline constexpr std::uint32_t kDenseBelowModuleDots = 5;
+// How a rendered symbol goes into its box. Whole dots per module scan better
+// than modules of mixed widths, but floor() can make the symbol smaller than
+// the whole image (symbol and 4 modules of quiet zone) scaled to fill the
+// box, and below about 5 dots a smaller module costs more than mixed widths
+// (bench/scan/scan_check.py). So whole dots are used where they are at least
+// as large as the scaled module, or 8 dots or more (where size no longer
+// matters); otherwise the image is scaled. `dots` is what one module
+// measures on paper, fractional when scaled.
+struct QrModuleFit {
+  std::uint32_t whole = 0;  // dots per module when drawn in whole dots; 0 when scaled
+  double dots = 0;
+};
+QrModuleFit fit_qr_modules(std::uint32_t box, std::uint32_t modules, std::uint32_t margin);
+
+// Fewer printed dots per module than this and the code is not printed at
+// all; fewer than kDenseBelowModuleDots and the print panel warns. In
+// simulated phone photos at a normal distance (about one camera pixel per
+// dot) both common readers decode every label from 5 dots per module; at
+// 4.5 one of them misses up to 3 in 10, below 2 neither reads anything
+// (bench/scan/scan_check.py).
+inline constexpr double kRefuseBelowModuleDots = 2;
+inline constexpr double kDenseBelowModuleDots = 5;
 inline constexpr std::string_view kDenseQrWarning =
     "This QR code is very dense for this label; a larger label or shorter notes will scan more reliably.";
 
@@ -87,8 +103,8 @@ enum class QrDensity : std::uint8_t { Fine, Dense, TooDense };
 // Whether a code scans well enough on a label to print it.
 struct QrPrintCheck {
   QrDensity density = QrDensity::Fine;
-  std::uint32_t module_dots = 0;  // whole dots per module on the label; 0 when unknown
-  std::string message;            // the warning or the refusal; empty when Fine
+  double module_dots = 0;  // printed dots per module on the label; 0 when unknown
+  std::string message;     // the warning or the refusal; empty when Fine
 
   bool printable() const { return density != QrDensity::TooDense; }
   friend bool operator==(const QrPrintCheck&, const QrPrintCheck&) = default;

@@ -20,9 +20,10 @@ constexpr std::uint32_t kQrMargin = (kHeight - kQrSide) / 2;
 
 labelprinter::RgbaImage compose_sticker(const QrImage& qr) {
   labelprinter::RgbaImage sticker(kWidth, kHeight);
-  // A rendered code goes on in whole dots per module, centred in the square.
+  // A rendered code goes on in whole dots per module where they do not
+  // shrink it, centred in the square.
   if (const auto modules = qr_symbol_modules(qr.width, qr.height)) {
-    if (const std::uint32_t dots = whole_module_dots(kQrSide, *modules, kQrMargin); dots >= kRefuseBelowModuleDots) {
+    if (const std::uint32_t dots = fit_qr_modules(kQrSide, *modules, kQrMargin).whole; dots > 0) {
       const std::uint32_t side = *modules * dots;
       labelprinter::overlay(sticker, qr_symbol_raster(qr, *modules, dots), (kWidth - side) / 2, (kHeight - side) / 2);
       return sticker;

@@ -13,8 +13,9 @@ inline constexpr double kStickerDotsPerInch = 300.0;
 inline constexpr double kStickerQrInches = 1.5;
 
 // 1050 x 600 pixels, opaque white. A rendered code's symbol is drawn in
-// whole dots per module (floor(450 / (modules + 4)), at least 2), centred in
-// the 450 x 450 square at (300, 75); any other image is resampled (nearest
+// whole dots per module where fit_qr_modules chooses them (at most
+// floor(450 / (modules + 4))), centred in the 450 x 450 square at (300, 75);
+// otherwise, and for any other image, the image is resampled (nearest
 // neighbour) to fill that square.
 labelprinter::RgbaImage compose_sticker(const QrImage& qr);
 

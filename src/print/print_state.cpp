@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "export/label_layout.hpp"
 #include "print/discovery.hpp"
 #include "print/memory.hpp"
 #include "print/print_job.hpp"
@@ -139,6 +140,11 @@ void PrintState::start_scan(std::function<void()> request_repaint) {
 
 void PrintState::start_print(const QrImage& qr, std::string first, std::string last,
                              std::function<void()> request_repaint) {
+  // The panel disables its button for such codes; this stops every other way in.
+  if (QrPrintCheck check = check_qr_print(preset, qr.width, qr.height, first, last); !check.printable()) {
+    status = PrintStatus::failed(std::move(check.message));
+    return;
+  }
   auto [sender, rx] = make_channel<WorkerMessage>();
   receiver.emplace(std::move(rx));
   scan_anchor_.reset();

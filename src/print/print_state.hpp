@@ -129,7 +129,9 @@ struct PrintState {
   // `preset` and `density` as they are now, and shows Connecting. The worker
   // sends Connecting, Sending, then Done or Failed, asking request_repaint
   // (which must be callable from any thread) after each. Before Done it
-  // remembers the address the job printed on (write_memory).
+  // remembers the address the job printed on (write_memory). A code too
+  // dense to print on `preset` (check_qr_print) starts nothing: the status
+  // becomes Failed with the check's refusal.
   void start_print(const QrImage& qr, std::string first, std::string last, std::function<void()> request_repaint);
 
   // Asks the running worker to stop. A print gives up between its steps (its

@@ -90,8 +90,8 @@ TEST(LabelPreview, WarnsWhenModulesGetFewerThanFiveDotsButNotWhenPrintingIsRefus
   };
   const Case cases[] = {
       {30, LabelPreset::Mm50x30, false, QrDensity::Fine},           // version 3: 9 dots
-      {800, LabelPreset::Mm50x30, true, QrDensity::Dense},          // version 23: 332 / 113 = 2 dots
-      {2900, LabelPreset::Mm50x30, false, QrDensity::TooDense},     // version 40: 332 / 181 = 1 dot
+      {800, LabelPreset::Mm50x30, true, QrDensity::Dense},          // version 23: scaled, 332 / 117 = 2.8 dots
+      {2900, LabelPreset::Mm50x30, false, QrDensity::TooDense},     // version 40: 332 / 185 = 1.8 dots
       {2900, LabelPreset::Mm25x25QrOnly, false, QrDensity::TooDense},
       {2900, LabelPreset::Mm50x70, true, QrDensity::Dense},         // 547 / 181 = 3 dots
       {600, LabelPreset::Mm50x70, false, QrDensity::Fine},

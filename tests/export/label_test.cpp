@@ -121,36 +121,42 @@ TEST_F(LabelLayoutTest, QrSideAndPositionForSquareImagesThatAreNotRenderedCodes)
 }
 
 // A rendered code's symbol, `modules` per side: floor(box / (modules + 4))
-// dots per module, centred in the same box.
-TEST_F(LabelLayoutTest, RenderedCodesGetWholeDotModulesCentredInTheBox) {
+// dots per module centred in the same box where that is not smaller than
+// the whole image (4 modules of quiet zone) scaled to the box, or 8 dots or
+// more; otherwise the image is scaled to the box as before (dots 0).
+TEST_F(LabelLayoutTest, RenderedCodesGetWholeDotModulesWhereTheyDoNotShrinkTheCode) {
   struct Case {
     LabelPreset preset;
     bool named;
     std::uint32_t modules;
     std::uint32_t dots;
-    PlacedRect symbol;
+    PlacedRect qr;
   };
   const Case cases[] = {
       // 50 x 30 box 332 at (10, 11).
-      {LabelPreset::Mm50x30, true, 105, 3, {18, 19, 315, 315}},   // 332 / 109
-      {LabelPreset::Mm50x30, true, 57, 5, {33, 34, 285, 285}},    // 332 / 61
-      {LabelPreset::Mm50x30, true, 113, 2, {63, 64, 226, 226}},   // 332 / 117
-      {LabelPreset::Mm50x30, false, 113, 2, {64, 64, 226, 226}},  // box 334 at (10, 10)
-      {LabelPreset::Mm40x30, true, 77, 3, {31, 61, 231, 231}},    // box 273 at (10, 40)
-      {LabelPreset::Mm25x25QrOnly, true, 117, 2, {30, 30, 234, 234}},  // box 275 at (10, 10)
+      {LabelPreset::Mm50x30, true, 105, 3, {18, 19, 315, 315}},   // 332 / 109; scaled 332 / 113 = 2.94
+      {LabelPreset::Mm50x30, true, 161, 2, {15, 16, 322, 322}},   // 332 / 165; scaled 1.96
+      {LabelPreset::Mm50x30, true, 21, 12, {50, 51, 252, 252}},   // 13 would leave less than 4 modules of white
+      {LabelPreset::Mm50x30, true, 33, 8, {44, 45, 264, 264}},    // scaled 8.1, but 8 dots are plenty
+      {LabelPreset::Mm50x30, true, 57, 0, {10, 11, 332, 332}},    // 5 < 332 / 65 = 5.1
+      {LabelPreset::Mm50x30, true, 113, 0, {10, 11, 332, 332}},   // 2 < 2.74
+      {LabelPreset::Mm50x30, false, 113, 0, {10, 10, 334, 334}},  // box 334 at (10, 10)
+      {LabelPreset::Mm40x30, true, 77, 0, {10, 40, 273, 273}},    // 3 < 3.21
+      {LabelPreset::Mm25x25QrOnly, true, 117, 0, {10, 10, 275, 275}},
       // 50 x 70 box 547 at (10, 169): 547 / 29 = 18 would leave less than
       // 4 modules of white with the 10-dot margin, so 567 / 33 = 17.
       {LabelPreset::Mm50x70, true, 25, 17, {71, 230, 425, 425}},
-      {LabelPreset::Mm50x70, true, 133, 3, {84, 243, 399, 399}},  // 547 / 137
-      {LabelPreset::Mm40x40, true, 105, 3, {78, 116, 315, 315}},  // box 376 at (48, 86)
-      {LabelPreset::Mm40x40, false, 177, 2, {59, 59, 354, 354}},  // box 452 at (10, 10)
+      {LabelPreset::Mm50x70, false, 177, 3, {18, 18, 531, 531}},  // 547 / 181; scaled 2.96
+      {LabelPreset::Mm50x70, true, 133, 0, {10, 169, 547, 547}},  // 3 < 3.88
+      {LabelPreset::Mm40x40, true, 105, 0, {48, 86, 376, 376}},   // 3 < 3.33
+      {LabelPreset::Mm40x40, false, 177, 0, {10, 10, 452, 452}},  // 2 < 2.44
   };
   for (const Case& c : cases) {
     const std::uint32_t side = (c.modules + 8) * 8;
     const LabelLayout layout = plan_m2_label(font, c.preset, side, side, c.named ? "Ana" : "", c.named ? "Lee" : "");
-    EXPECT_EQ(layout.modules, c.modules);
+    EXPECT_EQ(layout.modules, c.dots > 0 ? c.modules : 0u) << display_text(c.preset) << " " << c.modules;
     EXPECT_EQ(layout.module_dots, c.dots) << display_text(c.preset) << " " << c.modules;
-    EXPECT_EQ(layout.qr, c.symbol) << display_text(c.preset) << " " << c.modules;
+    EXPECT_EQ(layout.qr, c.qr) << display_text(c.preset) << " " << c.modules;
   }
   // Version 40 on 25 x 25 mm: one dot per module would be needed; the image
   // is scaled into the box as before (and printing is refused).
@@ -339,30 +345,45 @@ bool scattered(std::uint32_t x, std::uint32_t y) { return (x * 7 + y * 3) % 5 < 
 // Every dot of the symbol shows its module; 4 modules of white surround the
 // symbol inside the raster, so neither the name nor the label's edge comes
 // closer, on every preset, with and without names, for small to huge codes.
-TEST_F(LabelLayoutTest, SymbolIsDrawnDotForDotWithFourModulesOfWhiteAround) {
+// Scaled codes carry their own 4 modules of quiet zone: the whole scaled
+// image must show on the label untouched.
+TEST_F(LabelLayoutTest, SymbolKeepsFourModulesOfWhiteAndNothingIsDrawnOverIt) {
   const std::string long_name(60, 'W');
-  // 12, 5, 3 and 2 dots per module on 50 x 30 mm with a name, then too dense.
+  // On 50 x 30 mm with a name: 12 whole dots, scaled 5.1, 3.7 and 2.0, too dense.
   for (const std::uint32_t version : {1u, 10u, 16u, 30u, 37u}) {
     const std::uint32_t modules = 17 + 4 * version;
     const QrImage qr = code_image(modules, scattered);
     for (LabelPreset preset : kAllLabelPresets)
       for (const auto& [first, last] : {std::pair<std::string, std::string>{"Ana", "Lee"}, {"", ""},
                                         {long_name, long_name}}) {
+        const std::string where = std::string(display_text(preset)) + " v" + std::to_string(version) + " " + first;
         const LabelLayout layout = plan_m2_label(font, preset, qr.width, qr.height, first, last);
         const QrPrintCheck check = check_qr_print(preset, qr.width, qr.height, first, last);
+        const RgbaImage label = compose_m2_label(qr, preset, first, last);
         if (layout.module_dots == 0) {
-          EXPECT_EQ(check.density, QrDensity::TooDense) << display_text(preset) << " v" << version;
+          EXPECT_DOUBLE_EQ(check.module_dots, double(layout.qr.width) / (modules + 8)) << where;
+          if (!check.printable()) continue;
+          const RgbaImage scaled = labelprinter::resize_nearest(color_image_to_rgba(qr), layout.qr.width,
+                                                                layout.qr.height);
+          ASSERT_GE(layout.qr.x, 0) << where;
+          ASSERT_GE(layout.qr.y, 0) << where;
+          ASSERT_LE(layout.qr.x + layout.qr.width, label.width) << where;
+          ASSERT_LE(layout.qr.y + layout.qr.height, label.height) << where;
+          for (std::uint32_t y = 0; y < scaled.height; ++y)
+            for (std::uint32_t x = 0; x < scaled.width; ++x)
+              ASSERT_EQ(label.pixel(std::uint32_t(layout.qr.x + x), std::uint32_t(layout.qr.y + y)),
+                        scaled.pixel(x, y))
+                  << where << " at " << x << "," << y;
           continue;
         }
-        EXPECT_EQ(layout.module_dots, check.module_dots) << display_text(preset) << " v" << version;
+        EXPECT_EQ(check.module_dots, layout.module_dots) << where;
         const std::int64_t k = layout.module_dots;
-        const RgbaImage label = compose_m2_label(qr, preset, first, last);
         const Box quiet{layout.qr.x - 4 * k, layout.qr.y - 4 * k, layout.qr.x + layout.qr.width + 4 * k,
                         layout.qr.y + layout.qr.height + 4 * k};
-        ASSERT_GE(quiet.x0, 0) << display_text(preset) << " v" << version;
-        ASSERT_GE(quiet.y0, 0) << display_text(preset) << " v" << version;
-        ASSERT_LE(quiet.x1, label.width) << display_text(preset) << " v" << version;
-        ASSERT_LE(quiet.y1, label.height) << display_text(preset) << " v" << version;
+        ASSERT_GE(quiet.x0, 0) << where;
+        ASSERT_GE(quiet.y0, 0) << where;
+        ASSERT_LE(quiet.x1, label.width) << where;
+        ASSERT_LE(quiet.y1, label.height) << where;
         for (std::int64_t y = quiet.y0; y < quiet.y1; ++y)
           for (std::int64_t x = quiet.x0; x < quiet.x1; ++x) {
             const std::int64_t mx = x - layout.qr.x;
@@ -371,7 +392,7 @@ TEST_F(LabelLayoutTest, SymbolIsDrawnDotForDotWithFourModulesOfWhiteAround) {
             const bool dark = in_symbol && scattered(std::uint32_t(mx / k), std::uint32_t(my / k));
             ASSERT_EQ(label.pixel(std::uint32_t(x), std::uint32_t(y)),
                       dark ? labelprinter::kOpaqueBlack : labelprinter::kOpaqueWhite)
-                << display_text(preset) << " v" << version << " " << first << " at " << x << "," << y;
+                << where << " at " << x << "," << y;
           }
       }
   }
@@ -383,42 +404,43 @@ TEST(LabelPrintCheck, WarnsBelowFiveDotsAndRefusesBelowTwoNamingThePresetsThatFi
     bool named;
     std::uint32_t version;
     QrDensity density;
-    std::uint32_t dots;
+    double dots;  // as printed: whole, or box / (modules + 8) where scaled
     std::string message;
   };
   const std::string dense(kDenseQrWarning);
   const Case cases[] = {
-      // 50 x 30 mm with a name: box 332, floor(332 / (modules + 4)).
-      {LabelPreset::Mm50x30, true, 11, QrDensity::Fine, 5, ""},
-      {LabelPreset::Mm50x30, true, 12, QrDensity::Dense, 4, dense},
-      {LabelPreset::Mm50x30, true, 16, QrDensity::Dense, 3, dense},
+      // 50 x 30 mm with a name: box 332.
+      {LabelPreset::Mm50x30, true, 11, QrDensity::Fine, 5, ""},            // 332 / 65 whole
+      {LabelPreset::Mm50x30, true, 12, QrDensity::Dense, 332.0 / 73, dense},  // 4 whole would be smaller
+      {LabelPreset::Mm50x30, true, 16, QrDensity::Dense, 332.0 / 89, dense},
       {LabelPreset::Mm50x30, true, 36, QrDensity::Dense, 2, dense},
-      {LabelPreset::Mm50x30, true, 37, QrDensity::TooDense, 1,
+      {LabelPreset::Mm50x30, true, 37, QrDensity::TooDense, 332.0 / 173,
        "This QR code is too dense to print on 50 \u00d7 30 mm; choose 50 \u00d7 70 mm or 40 \u00d7 40 mm, or "
        "shorten the notes."},
-      // 25 x 25 mm: box 275; most dots first, then the list order.
+      // 25 x 25 mm: box 275; most dots first (3.77, 2.59, 2.29).
       {LabelPreset::Mm25x25QrOnly, true, 29, QrDensity::Dense, 2, dense},
-      {LabelPreset::Mm25x25QrOnly, true, 30, QrDensity::TooDense, 1,
-       "This QR code is too dense to print on 25 \u00d7 25 mm; choose 50 \u00d7 70 mm, 50 \u00d7 30 mm or "
-       "40 \u00d7 40 mm, or shorten the notes."},
-      // Without a name the landscape box grows to 334 and 40 x 30 mm fits too.
-      {LabelPreset::Mm25x25QrOnly, false, 30, QrDensity::TooDense, 1,
+      {LabelPreset::Mm25x25QrOnly, true, 30, QrDensity::TooDense, 275.0 / 145,
+       "This QR code is too dense to print on 25 \u00d7 25 mm; choose 50 \u00d7 70 mm, 40 \u00d7 40 mm or "
+       "50 \u00d7 30 mm, or shorten the notes."},
+      // Without a name the landscape box grows to 334 and 40 x 30 mm fits
+      // too; equal sizes keep the list order.
+      {LabelPreset::Mm25x25QrOnly, false, 30, QrDensity::TooDense, 275.0 / 145,
        "This QR code is too dense to print on 25 \u00d7 25 mm; choose 50 \u00d7 70 mm, 40 \u00d7 40 mm, "
        "50 \u00d7 30 mm or 40 \u00d7 30 mm, or shorten the notes."},
-      {LabelPreset::Mm40x30, true, 40, QrDensity::TooDense, 1,
+      {LabelPreset::Mm40x30, true, 40, QrDensity::TooDense, 273.0 / 185,
        "This QR code is too dense to print on 40 \u00d7 30 mm; choose 50 \u00d7 70 mm or 40 \u00d7 40 mm, or "
        "shorten the notes."},
       {LabelPreset::Mm50x70, true, 22, QrDensity::Fine, 5, ""},
-      {LabelPreset::Mm50x70, true, 33, QrDensity::Dense, 3, dense},
+      {LabelPreset::Mm50x70, true, 33, QrDensity::Dense, 547.0 / 157, dense},
       {LabelPreset::Mm50x70, false, 40, QrDensity::Dense, 3, dense},
-      {LabelPreset::Mm40x40, true, 13, QrDensity::Fine, 5, ""},  // 376 / 73
-      {LabelPreset::Mm40x40, true, 14, QrDensity::Dense, 4, dense},  // 376 / 77
+      {LabelPreset::Mm40x40, true, 13, QrDensity::Fine, 5, ""},                 // 376 / 73 whole
+      {LabelPreset::Mm40x40, true, 14, QrDensity::Dense, 376.0 / 81, dense},   // 4.64 scaled
   };
   for (const Case& c : cases) {
     const std::uint32_t side = (17 + 4 * c.version + 8) * 8;
     const QrPrintCheck check = check_qr_print(c.preset, side, side, c.named ? " Ana" : "", c.named ? "Lee" : "\t");
     EXPECT_EQ(check.density, c.density) << display_text(c.preset) << " v" << c.version;
-    EXPECT_EQ(check.module_dots, c.dots) << display_text(c.preset) << " v" << c.version;
+    EXPECT_DOUBLE_EQ(check.module_dots, c.dots) << display_text(c.preset) << " v" << c.version;
     EXPECT_EQ(check.message, c.message) << display_text(c.preset) << " v" << c.version;
     EXPECT_EQ(check.printable(), c.density != QrDensity::TooDense);
   }
@@ -454,13 +476,22 @@ TEST(Sticker, CodeFillsExactlyTheCentredSquare) {
     ASSERT_TRUE(sticker.pixels[i] == 0 || sticker.pixels[i] == 255) << i;
 }
 
-TEST(Sticker, RenderedCodesGetWholeDotModulesCentredInTheSquare) {
+TEST(Sticker, RenderedCodesGetWholeDotModulesWhereTheyDoNotShrinkTheCode) {
   struct Case {
-    std::uint32_t modules, dots;
+    std::uint32_t modules, dots;  // 0: the whole image scaled to the square
   };
-  // floor(450 / (modules + 4)); 21 modules would get 18 dots.
-  for (const Case c : {Case{21, 18}, Case{69, 6}, Case{113, 3}, Case{177, 2}}) {
-    const RgbaImage sticker = compose_sticker(code_image(c.modules, scattered));
+  // floor(450 / (modules + 4)) against 450 / (modules + 8): 18 > 15.5 (21
+  // would get 18), 6 > 5.84, 3 < 3.72, 2 < 2.43.
+  for (const Case c : {Case{21, 18}, Case{69, 6}, Case{113, 0}, Case{177, 0}}) {
+    const QrImage code = code_image(c.modules, scattered);
+    const RgbaImage sticker = compose_sticker(code);
+    if (c.dots == 0) {
+      const RgbaImage scaled = labelprinter::resize_nearest(color_image_to_rgba(code), 450, 450);
+      for (std::uint32_t y = 0; y < 450; ++y)
+        for (std::uint32_t x = 0; x < 450; ++x)
+          ASSERT_EQ(sticker.pixel(300 + x, 75 + y), scaled.pixel(x, y)) << c.modules << " at " << x << "," << y;
+      continue;
+    }
     const std::uint32_t side = c.modules * c.dots;
     const std::uint32_t x0 = (1050 - side) / 2, y0 = (600 - side) / 2;
     ASSERT_EQ(ink_box(sticker), (Box{x0, y0, x0 + side, y0 + side})) << c.modules;

@@ -319,6 +319,38 @@ TEST_F(PrintStateTest, PrintWorkerOutcomes) {
 }
 
 
+// A code too dense for the label is refused before any job starts, however
+// start_print is reached; a merely dense one still prints.
+TEST_F(PrintStateTest, TooDenseCodesNeverReachThePrinter) {
+  const QrImage version40{1480, 1480, std::vector<labelprinter::Rgba>(1480u * 1480u, labelprinter::kOpaqueWhite)};
+  const struct {
+    LabelPreset preset;
+    PrintStatus final_status;
+    int jobs;
+  } cases[] = {
+      {LabelPreset::Mm25x25QrOnly,
+       PrintStatus::failed("This QR code is too dense to print on 25 \u00d7 25 mm; choose 50 \u00d7 70 mm or "
+                           "40 \u00d7 40 mm, or shorten the notes."),
+       0},
+      {LabelPreset::Mm50x70, PrintStatus::done("Print job sent to the M2."), 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(display_text(c.preset));
+    std::atomic<int> jobs = 0;
+    PrintState state(seams({}, [&](auto...) {
+      ++jobs;
+      return std::expected<void, std::string>();
+    }));
+    state.selected = "usb:COM3";
+    state.preset = c.preset;
+    state.start_print(version40, "Ada", "Lovelace", {});
+    run_frames_until_closed(state);
+    EXPECT_EQ(state.status, c.final_status);
+    EXPECT_EQ(jobs, c.jobs);
+  }
+}
+
+
 // --- scans over USB and Bluetooth LE ----------------------------------------
 
 constexpr const char* kM2Path = "/org/bluez/hci0/dev_C0_11_22_33_44_55";
