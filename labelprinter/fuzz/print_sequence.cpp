@@ -22,7 +22,7 @@ const EncodedImage& small_label() {
     gray.pixels[16 + 0] = 0;
     gray.pixels[32 + 0] = 0;
     gray.pixels[48 + 9] = 0;
-    return encode_gray(gray, 128);
+    return encode_gray(gray, 128).value();  // a 16 × 4 image always encodes
   }();
   return image;
 }
