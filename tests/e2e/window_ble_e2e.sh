@@ -125,9 +125,10 @@ cp "$page" "$artifacts/printed-page-ble.png"
 remembered=$(cat "$XDG_CONFIG_HOME/tovira-qr/last-printer.txt")
 [[ "$remembered" == "ble:$printer_path" ]] || fail "last-printer.txt holds '$remembered', not 'ble:$printer_path'"
 
-# --- Ctrl+Q closes the window ---------------------------------------------------------
-xdotool windowfocus --sync "$window"
-xdotool key --delay 50 ctrl+q
+# --- closing the window ends the program -----------------------------------------------
+close_window "$window"
+gone() { [[ ! -e /proc/$app_pid ]] || [[ $(awk '{ print $3 }' "/proc/$app_pid/stat" 2>/dev/null) == Z ]]; }
+wait_for 10 "the window to close" gone
 status=0
 wait "$app_pid" || status=$?
 app_pid=""

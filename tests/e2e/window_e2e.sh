@@ -249,28 +249,7 @@ xdotool windowfocus --sync "$window"
 xdotool key --delay 50 ctrl+q
 sleep 0.5
 [[ $(awk '{ print $3 }' "/proc/$app_pid/stat" 2>/dev/null) =~ ^[RS]$ ]] || fail "Ctrl+Q closed the window"
-# What a window manager's close button sends: WM_DELETE_WINDOW.
-python3 - "$window" <<'PY' || fail "could not ask the window to close"
-import ctypes, sys
-x = ctypes.cdll.LoadLibrary("libX11.so.6")
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XInternAtom.restype = ctypes.c_ulong
-x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-class ClientMessage(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
-display = x.XOpenDisplay(None)
-window = int(sys.argv[1])
-event = ClientMessage(type=33, display=display, window=window, format=32,
-                      message_type=x.XInternAtom(display, b"WM_PROTOCOLS", 0))
-event.data[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
-x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-x.XFlush.argtypes = [ctypes.c_void_p]
-sent = x.XSendEvent(display, window, 0, 0, ctypes.byref(event))
-x.XFlush(display)
-sys.exit(0 if sent else 1)
-PY
+close_window "$window"
 gone() { [[ ! -e /proc/$app_pid ]] || [[ $(awk '{ print $3 }' "/proc/$app_pid/stat" 2>/dev/null) == Z ]]; }
 wait_for 10 "the window to close" gone
 status=0
