@@ -29,7 +29,8 @@ const std::vector<std::string> kHandshakeEvents{"send 40", "send 40", "send 40",
 
 std::vector<Bytes> handshake_frames() {
   std::vector<Bytes> frames;
-  for (std::uint8_t key : {0x48, 0x49, 0x4B, 0x4D, 0x4A, 0x47, 0x43, 0x4C, 0x49}) {
+  constexpr std::uint8_t kInfoKeys[] = {0x48, 0x49, 0x4B, 0x4D, 0x4A, 0x47, 0x43, 0x4C, 0x49};
+  for (const std::uint8_t key : kInfoKeys) {
     frames.push_back(hex("55 55 40 01"));
     frames.back().push_back(key);
     frames.back().insert(frames.back().end(), {static_cast<std::uint8_t>(0x41 ^ key), 0xAA, 0xAA});

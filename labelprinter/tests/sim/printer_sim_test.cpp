@@ -220,7 +220,8 @@ TEST(PrinterSimPage, DriverPrintJobLeavesThePageAndPollsUntilPrinted) {
 
 TEST(PrinterSimPage, SeveralPagesAreKeptInOrder) {
   PrinterSim sim;
-  for (std::uint8_t fill : {0x80, 0x01}) {
+  constexpr std::uint8_t kFills[] = {0x80, 0x01};
+  for (const std::uint8_t fill : kFills) {
     feed_packet(sim, b::set_page_size_6b(2, 8, 1));
     const Bytes row{fill};
     feed_packet(sim, b::print_bitmap_row(0, 1, 2, row));
