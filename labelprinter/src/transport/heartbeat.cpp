@@ -12,9 +12,11 @@ std::jthread start_heartbeat_thread(Clock& clock, FirstBeat first, std::function
     auto next_beat = clock.now();
     if (first == FirstBeat::AfterInterval) next_beat += kHeartbeatInterval;
     while (clock.sleep_until(next_beat, stop)) {
+      // The time at which this beat went out: read before the beat, so a
+      // clock that moves while the beat is written does not skip the next.
+      const auto now = clock.now();
       beat();
       next_beat += kHeartbeatInterval;
-      const auto now = clock.now();
       if (next_beat <= now) next_beat = now + kHeartbeatInterval;
     }
   });
