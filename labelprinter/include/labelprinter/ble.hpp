@@ -1,6 +1,6 @@
 // The Bluetooth LE transport: reaches the printer through its GATT
 // characteristic, writing frames without response and reading answers from
-// notifications. Implements Transport and RequestTransport.
+// notifications. Implements RequestTransport.
 //
 // Every operation blocks the calling thread. Besides the caller, two
 // background activities touch a connected transport: the notification
@@ -75,6 +75,9 @@ class BleTransport {
   // central's text.
   static Result<std::vector<BleDevice>> scan(std::optional<std::vector<std::string>> prefixes = std::nullopt,
                                              Clock& clock = steady_clock());
+  // The same through a given central (see ble_central.hpp).
+  static Result<std::vector<BleDevice>> scan(ble::Central& central, std::optional<std::vector<std::string>> prefixes,
+                                             Clock& clock = steady_clock());
 
   // Scans for 3 s, finds the peripheral whose identifier equals `identifier`
   // exactly, connects (3 attempts, 2 s after each failure), picks the
@@ -83,6 +86,10 @@ class BleTransport {
   // failure after the link is up (services, characteristic, subscription)
   // disconnects the peripheral before the error is returned.
   static Result<BleTransport> connect(std::string_view identifier, Clock& clock = steady_clock());
+  // The same through a given central instead of the platform's; the
+  // transport keeps it for its lifetime.
+  static Result<BleTransport> connect(std::shared_ptr<ble::Central> central, std::string_view identifier,
+                                      Clock& clock = steady_clock());
 
   BleTransport(BleTransport&&) noexcept;
   BleTransport& operator=(BleTransport&&) noexcept;
@@ -100,33 +107,24 @@ class BleTransport {
 
   // The next complete frame from the notification stream (header to tail,
   // not validated), polling every 10 ms until `timeout` has passed.
-  Result<Bytes> wait_notification(std::chrono::milliseconds timeout);
+  Result<Bytes> wait_notification(Clock::duration timeout);
 
   // One write without response of the whole slice. Not under the command lock.
   Result<void> write_no_response(std::span<const std::uint8_t> bytes);
 
+  // --- RequestTransport ---
+  // Frames back to back under the command lock, no pacing.
+  Result<void> write_burst(std::span<const Packet> packets);
   // One request and its answer under the command lock. Heartbeat answers
   // (0xD9) are skipped unless the request is a heartbeat (0xDC).
-  Result<Packet> transceive(const Packet& packet, std::chrono::milliseconds timeout);
-
-  // Transport
-  Result<Bytes> read(std::size_t max_ignored);  // wait_notification(5 s)
-  Result<void> write(std::span<const std::uint8_t> bytes) { return write_no_response(bytes); }
-
-  // RequestTransport
-  Result<void> write_burst(std::span<const Packet> packets);  // no pacing
-  Result<Packet> send_and_wait(const Packet& packet, std::chrono::milliseconds timeout) {
-    return transceive(packet, timeout);
-  }
-  void session_begin() { start_heartbeat(); }
+  Result<Packet> send_and_wait(const Packet& packet, Clock::duration timeout);
+  // A heartbeat frame (55 55 DC 01 04 D9 AA AA) at once, then every
+  // kHeartbeatInterval, until paused. Write failures are ignored; the command
+  // lock is not taken, so a beat may fall between a request and its answer
+  // (whose 0xD9 answer send_and_wait skips). No effect while one runs.
+  void session_begin();
   void pause_heartbeat();   // stops the heartbeat thread and joins it
   void resume_heartbeat();  // starts it only when none is recorded
-
-  // A heartbeat frame (55 55 DC 01 04 D9 AA AA) at once, then every 2 s, until
-  // paused. Write failures are ignored; the command lock is not taken, so a
-  // beat may fall between a request and its answer (whose 0xD9 answer
-  // transceive skips). No effect while a heartbeat is recorded.
-  void start_heartbeat();
   bool heartbeat_running() const noexcept { return heartbeat_.has_value(); }
 
  private:
@@ -142,7 +140,6 @@ class BleTransport {
   std::optional<std::jthread> heartbeat_;  // last member: stopped first
 };
 
-static_assert(Transport<BleTransport>);
 static_assert(RequestTransport<BleTransport>);
 
 }  // namespace labelprinter

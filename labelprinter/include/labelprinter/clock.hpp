@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <stop_token>
 #include <vector>
 
 namespace labelprinter {
@@ -17,13 +18,21 @@ class Clock {
   virtual ~Clock() = default;
   virtual time_point now() = 0;
   virtual void sleep_for(duration d) = 0;
+
+  // Waits until this clock reads `deadline` or `stop` is requested, whichever
+  // comes first; false when stopped. Background threads wait this way so
+  // that stopping them never waits out a period. The default looks at now()
+  // every few real milliseconds, which suits clocks whose time jumps.
+  virtual bool sleep_until(time_point deadline, std::stop_token stop);
 };
 
-// The real clock: std::chrono::steady_clock and std::this_thread::sleep_for.
+// The real clock: std::chrono::steady_clock and std::this_thread::sleep_for;
+// sleep_until wakes the moment a stop is requested.
 Clock& steady_clock();
 
 // A clock for tests: time stands still except when something sleeps on it or
-// the test calls advance(). Every sleep is recorded. Thread-safe.
+// the test calls advance(). Every sleep_for is recorded; sleep_until is not
+// (it waits for advance() or a stop). Thread-safe.
 class ManualClock final : public Clock {
  public:
   time_point now() override;

@@ -43,7 +43,6 @@ class MockTransport {
   void resume_heartbeat() {}
 };
 
-static_assert(Transport<MockTransport>);
 static_assert(RequestTransport<MockTransport>);
 
 }  // namespace labelprinter

@@ -72,7 +72,6 @@ struct PrinterProfile {
 // answers are not examined.
 inline constexpr std::array<std::uint8_t, 9> kB1InfoKeys{0x48, 0x49, 0x4B, 0x4D, 0x4A, 0x47, 0x43, 0x4C, 0x49};
 inline constexpr std::uint8_t kModelIdInfoKey = 8;
-inline constexpr std::uint8_t kHeartbeatKind = 4;
 
 // Connect answer (0xC2) -> result. Protocol errors: wrong code, no data.
 Result<ConnectResult> parse_connect_response(const Packet& response);

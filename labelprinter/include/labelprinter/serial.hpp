@@ -6,11 +6,11 @@
 // keeps the printer awake between requests.
 //
 // Locks, always in this order:
-//   1. "command lock": one whole exchange (transceive, write_burst) or one
+//   1. "command lock": one whole exchange (send_and_wait, write_burst) or one
 //      heartbeat beat at a time;
 //   2. under it, at most one of "serial port lock" (the open port) and
 //      "rx buffer lock" (bytes read but not yet consumed as frames).
-// The raw Transport operations (read, write) take only the inner locks.
+// The byte-level operations (write_raw, read_frame) take only the inner locks.
 #pragma once
 
 #include <chrono>
@@ -76,51 +76,42 @@ class SerialTransport {
   // The port actually opened ("auto" resolved).
   const std::string& port_name() const;
 
-  // --- Transport ---
-  // One complete frame within kResponseTimeout; `max` is ignored.
-  Result<Bytes> read(std::size_t max);
-  // write_raw.
-  Result<void> write(std::span<const std::uint8_t> bytes);
-
   // --- RequestTransport ---
+  // Frames one by one under the command lock, pausing as kBurstPacing says.
   Result<void> write_burst(std::span<const Packet> packets);
-  Result<Packet> send_and_wait(const Packet& packet, std::chrono::milliseconds timeout) {
-    return transceive(packet, timeout);
-  }
-  void session_begin() { start_heartbeat(); }
-  void pause_heartbeat() { stop_heartbeat(); }
-  void resume_heartbeat() { start_heartbeat(); }
+  // One request and its answer under the command lock. Heartbeat answers
+  // (0xD9) are skipped unless the request is itself a heartbeat (0xDC).
+  Result<Packet> send_and_wait(const Packet& packet, Clock::duration timeout);
+  // Starts the heartbeat thread unless one runs: every kHeartbeatInterval
+  // (first beat one interval after the start) it writes 55 55 DC 01 04 D9 AA
+  // AA under the command lock and ignores write failures, time-outs
+  // included; it never reads. A thread that cannot be started terminates the
+  // program.
+  void session_begin() noexcept;
+  // Stops the heartbeat and waits for its thread to end; may wait for one
+  // beat that is already queued for the command lock. No-op when none runs.
+  void pause_heartbeat();
+  void resume_heartbeat() noexcept { session_begin(); }
 
-  // --- The operations behind the contracts ---
+  // --- The byte level under the contract ---
   // Writes all bytes, then waits until the port has sent them. A port that
   // takes nothing for 500 ms, in the write or in the drain, is the Transport
   // error "serial write timed out after 500 ms"; so no lock is ever held
   // longer than that by a write, and pausing the heartbeat or dropping the
-  // transport returns even when the printer has stopped reading.
+  // transport returns even when the printer has stopped reading. Not under
+  // the command lock.
   Result<void> write_raw(std::span<const std::uint8_t> bytes);
   // The next complete frame (unvalidated, header to tail) within `timeout`.
   // Silence until the deadline is Timeout; a failing or vanished port is a
   // Transport error with the system's text.
   Result<Bytes> read_frame(Clock::duration timeout);
-  // One request and its answer, under the command lock. Heartbeat answers
-  // (0xD9) are skipped unless the request is itself a heartbeat (0xDC).
-  Result<Packet> transceive(const Packet& packet, Clock::duration timeout);
 
-  // Starts the heartbeat thread unless one runs: every 2 s (first beat 2 s
-  // after the start) it writes 55 55 DC 01 04 D9 AA AA under the command lock
-  // and ignores write failures, time-outs included; it never reads. A thread that cannot be
-  // started terminates the program.
-  void start_heartbeat() noexcept;
-  // Stops the heartbeat and waits for its thread to end; may wait for one
-  // beat that is already queued for the command lock. No-op when none runs.
-  void stop_heartbeat();
   bool heartbeat_running() const;
 
   // A burst pauses kBurstPause after the frame at every non-zero multiple of
   // this zero-based index: after the 65th, 129th, 193rd ... frame.
   static constexpr std::size_t kBurstPacing = 64;
   static constexpr std::chrono::milliseconds kBurstPause{2};
-  static constexpr std::chrono::seconds kHeartbeatInterval{2};
 
  private:
   struct State;
@@ -129,7 +120,6 @@ class SerialTransport {
   std::unique_ptr<State> state_;
 };
 
-static_assert(Transport<SerialTransport>);
 static_assert(RequestTransport<SerialTransport>);
 
 }  // namespace labelprinter

@@ -1,10 +1,11 @@
-// The two contracts the protocol logic is written against, once, for every
-// transport (serial, Bluetooth LE and the scripted MockTransport).
+// The contract the protocol logic is written against, once, for every
+// transport (serial, Bluetooth LE and the scripted MockTransport), and the
+// request timing all of them share.
 #pragma once
 
 #include <chrono>
 #include <concepts>
-#include <cstddef>
+#include <cstdint>
 #include <span>
 
 #include "labelprinter/error.hpp"
@@ -15,16 +16,10 @@ namespace labelprinter {
 // Every caller in the program waits 5 s for an answer.
 inline constexpr std::chrono::milliseconds kResponseTimeout{5000};
 
-// Raw bytes.
-//  read(max):   serial and BLE ignore max and return exactly one complete
-//               frame, waiting up to 5 s; the mock returns up to max queued
-//               bytes (empty when none).
-//  write(bytes): sends the bytes as they are.
-template <class T>
-concept Transport = requires(T& t, std::size_t max, std::span<const std::uint8_t> bytes) {
-  { t.read(max) } -> std::same_as<Result<Bytes>>;
-  { t.write(bytes) } -> std::same_as<Result<void>>;
-};
+// The keep-alive: a heartbeat request (0xDC) of this kind, every interval,
+// while a session is open. Its answers (0xD9) may arrive at any time.
+inline constexpr std::chrono::seconds kHeartbeatInterval{2};
+inline constexpr std::uint8_t kHeartbeatKind = 4;
 
 // Whole packets and the keep-alive heartbeat.
 //  write_burst(packets): frames in order, no answers awaited, under the
@@ -35,14 +30,13 @@ concept Transport = requires(T& t, std::size_t max, std::span<const std::uint8_t
 //  session_begin(): start the heartbeat if it is not running.
 //  pause_heartbeat(): stop it. resume_heartbeat(): make sure it runs again.
 template <class T>
-concept RequestTransport =
-    Transport<T> && requires(T& t, std::span<const Packet> packets, const Packet& packet,
-                             std::chrono::milliseconds timeout) {
-      { t.write_burst(packets) } -> std::same_as<Result<void>>;
-      { t.send_and_wait(packet, timeout) } -> std::same_as<Result<Packet>>;
-      t.session_begin();
-      t.pause_heartbeat();
-      t.resume_heartbeat();
-    };
+concept RequestTransport = requires(T& t, std::span<const Packet> packets, const Packet& packet,
+                                    std::chrono::milliseconds timeout) {
+  { t.write_burst(packets) } -> std::same_as<Result<void>>;
+  { t.send_and_wait(packet, timeout) } -> std::same_as<Result<Packet>>;
+  t.session_begin();
+  t.pause_heartbeat();
+  t.resume_heartbeat();
+};
 
 }  // namespace labelprinter

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "labelprinter/hex.hpp"
+
 namespace labelprinter {
 namespace {
 
@@ -14,12 +16,6 @@ constexpr std::uint8_t kTailByte = 0xAA;
 constexpr std::size_t kFrameOverhead = 7;  // header 2, command, length, checksum, tail 2
 // A buffer this long without any header is garbage, not a frame in progress.
 constexpr std::size_t kMaxHeaderlessBuffer = 4096;
-
-std::string hex2(std::uint8_t value) {
-  std::array<char, 3> text{};
-  std::snprintf(text.data(), text.size(), "%02x", static_cast<unsigned>(value));
-  return text.data();
-}
 
 enum class Candidate : std::uint8_t { Whole, Incomplete, Broken };
 
@@ -75,7 +71,7 @@ Result<Packet> Packet::from_bytes(std::span<const std::uint8_t> frame) {
   for (std::uint8_t byte : payload) checksum ^= byte;
   const std::uint8_t received = frame[4 + std::size_t{length}];
   if (checksum != received) {
-    return fail(NiimbotError::protocol("checksum mismatch (expected " + hex2(checksum) + ", got " + hex2(received) + ")"));
+    return fail(NiimbotError::protocol("checksum mismatch (expected " + hex_byte(checksum) + ", got " + hex_byte(received) + ")"));
   }
   return Packet{command, Bytes(payload.begin(), payload.end())};
 }

@@ -3,17 +3,9 @@
 #include <array>
 #include <cstdio>
 
+#include "labelprinter/hex.hpp"
+
 namespace labelprinter {
-namespace {
-
-std::string hex2(std::uint8_t value) {
-  std::array<char, 3> text{};
-  std::snprintf(text.data(), text.size(), "%02x", static_cast<unsigned>(value));
-  return text.data();
-}
-
-}  // namespace
-
 std::string ConnectResult::name() const {
   switch (kind) {
     case Kind::Disconnect: return "Disconnect";
@@ -28,8 +20,8 @@ std::string ConnectResult::name() const {
 
 Result<ConnectResult> parse_connect_response(const Packet& response) {
   if (response.command != answer::kConnect) {
-    return fail(NiimbotError::protocol("expected connect response 0x" + hex2(answer::kConnect) + ", got 0x" +
-                                       hex2(response.command)));
+    return fail(NiimbotError::protocol("expected connect response 0x" + hex_byte(answer::kConnect) + ", got 0x" +
+                                       hex_byte(response.command)));
   }
   if (response.data.empty()) return fail(NiimbotError::protocol("connect response missing result byte"));
   return ConnectResult::from_byte(response.data[0]);
@@ -37,8 +29,8 @@ Result<ConnectResult> parse_connect_response(const Packet& response) {
 
 Result<std::uint8_t> parse_protocol_version(const Packet& response) {
   if (response.command != answer::kPrinterStatusData) {
-    return fail(NiimbotError::protocol("expected printer status response 0x" + hex2(answer::kPrinterStatusData) +
-                                       ", got 0x" + hex2(response.command)));
+    return fail(NiimbotError::protocol("expected printer status response 0x" + hex_byte(answer::kPrinterStatusData) +
+                                       ", got 0x" + hex_byte(response.command)));
   }
   if (response.data.size() < 13) {
     return fail(NiimbotError::protocol("printer status response too short (" + std::to_string(response.data.size()) +
@@ -53,7 +45,7 @@ Result<std::uint8_t> parse_protocol_version(const Packet& response) {
 
 Result<std::uint16_t> parse_model_id_response(const Packet& response) {
   if (response.command != answer::kModelId) {
-    return fail(NiimbotError::protocol("expected model id response 0x48, got 0x" + hex2(response.command)));
+    return fail(NiimbotError::protocol("expected model id response 0x48, got 0x" + hex_byte(response.command)));
   }
   switch (response.data.size()) {
     case 0: return std::uint16_t{0};
@@ -64,7 +56,7 @@ Result<std::uint16_t> parse_model_id_response(const Packet& response) {
 
 NiimbotError connect_refusal(ConnectResult result) {
   if (result.kind == ConnectResult::Kind::Unknown) {
-    return NiimbotError::protocol("unknown connect result: 0x" + hex2(result.byte));
+    return NiimbotError::protocol("unknown connect result: 0x" + hex_byte(result.byte));
   }
   return NiimbotError::protocol("connect refused: " + result.name());
 }

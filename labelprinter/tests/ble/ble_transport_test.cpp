@@ -156,7 +156,7 @@ TEST(BleTransport, ChoosesThePrinterCharacteristicElseTheFirstByUuidThatNotifies
     ASSERT_TRUE(transport) << transport.error().display();
     EXPECT_TRUE(contains(fake->calls(), std::string("StartNotify ") + c.chosen));
     const Bytes frame = builder::heartbeat(4).to_bytes();
-    ASSERT_TRUE(transport->write(frame));
+    ASSERT_TRUE(transport->write_no_response(frame));
     const auto writes = fake->writes();
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0].characteristic, c.chosen);
@@ -374,7 +374,9 @@ TEST(BleLink, DroppingTheTransportDisconnectsOnce) {
       BleTransport owner(std::move(*transport));
       owner.session_begin();
       EXPECT_EQ(count_call(fake->calls(), std::string("Disconnect ") + kPrinterPath), 0);
-      if (explicit_disconnect) EXPECT_TRUE(owner.disconnect());
+      if (explicit_disconnect) {
+        EXPECT_TRUE(owner.disconnect());
+      }
     }
     EXPECT_EQ(count_call(fake->calls(), std::string("Disconnect ") + kPrinterPath), 1);
   }

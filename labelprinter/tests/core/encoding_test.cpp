@@ -4,14 +4,13 @@
 #include <cstring>
 #include <limits>
 
-#include "hex.hpp"
+#include "labelprinter/hex.hpp"
 #include "labelprinter/commands.hpp"
 #include "labelprinter/encoding.hpp"
 
 namespace labelprinter {
 namespace {
 
-using test::hex;
 
 // A gray image from rows of characters: '#' black (0), '.' white (255).
 GrayImage picture(std::initializer_list<const char*> rows) {
@@ -32,7 +31,7 @@ TEST(EncodeGray, ThresholdIsStrictlyBelow) {
     const EncodedImage encoded = *encode_gray(GrayImage(1, 1, c.value), c.threshold);
     ASSERT_EQ(encoded.rows.size(), 1u);
     EXPECT_EQ(encoded.rows[0],
-              c.black ? EncodedRow::bitmap(hex("80"), 0, 1) : EncodedRow::empty(0));
+              c.black ? EncodedRow::bitmap(parse_hex("80"), 0, 1) : EncodedRow::empty(0));
   }
 }
 
@@ -41,8 +40,8 @@ TEST(EncodeGray, PacksMostSignificantBitFirstWithZeroPadding) {
   EXPECT_EQ(encoded.width, 10);
   EXPECT_EQ(encoded.padded_width, 16);
   EXPECT_EQ(encoded.height, 2);
-  EXPECT_EQ(encoded.rows, (std::vector<EncodedRow>{EncodedRow::bitmap(hex("81 C0"), 0, 4),
-                                                  EncodedRow::bitmap(hex("FF C0"), 1, 10)}));
+  EXPECT_EQ(encoded.rows, (std::vector<EncodedRow>{EncodedRow::bitmap(parse_hex("81 C0"), 0, 4),
+                                                  EncodedRow::bitmap(parse_hex("FF C0"), 1, 10)}));
 }
 
 TEST(EncodeGray, MergesRunsOfIdenticalRowsOnly) {
@@ -52,13 +51,13 @@ TEST(EncodeGray, MergesRunsOfIdenticalRowsOnly) {
     std::vector<EncodedRow> rows;
   } cases[] = {
       {"three equal rows then a blank", picture({"#.#.", "#.#.", "#.#.", "...."}),
-       {EncodedRow::bitmap(hex("A0"), 0, 2, 3), EncodedRow::empty(3, 1)}},
+       {EncodedRow::bitmap(parse_hex("A0"), 0, 2, 3), EncodedRow::empty(3, 1)}},
       {"rows differing in one dot", picture({"#.#.", "#.##"}),
-       {EncodedRow::bitmap(hex("A0"), 0, 2), EncodedRow::bitmap(hex("B0"), 1, 3)}},
+       {EncodedRow::bitmap(parse_hex("A0"), 0, 2), EncodedRow::bitmap(parse_hex("B0"), 1, 3)}},
       {"equal rows that are not adjacent", picture({"#...", ".#..", "#..."}),
-       {EncodedRow::bitmap(hex("80"), 0, 1), EncodedRow::bitmap(hex("40"), 1, 1), EncodedRow::bitmap(hex("80"), 2, 1)}},
+       {EncodedRow::bitmap(parse_hex("80"), 0, 1), EncodedRow::bitmap(parse_hex("40"), 1, 1), EncodedRow::bitmap(parse_hex("80"), 2, 1)}},
       {"blank rows around a bitmap", picture({"....", "....", "...#", "...."}),
-       {EncodedRow::empty(0, 2), EncodedRow::bitmap(hex("10"), 2, 1), EncodedRow::empty(3, 1)}},
+       {EncodedRow::empty(0, 2), EncodedRow::bitmap(parse_hex("10"), 2, 1), EncodedRow::empty(3, 1)}},
       {"zero width: every row empty", GrayImage(0, 3), {EncodedRow::empty(0, 3)}},
       {"zero height: no rows", GrayImage(8, 0), {}},
   };
@@ -75,9 +74,9 @@ TEST(EncodeGray, RunsSplitAt200Rows) {
             (std::vector<Packet>{builder::print_empty_row(0, 200), builder::print_empty_row(200, 154)}));
 
   const EncodedImage black = *encode_gray(GrayImage(3, 450, 0), 128);
-  EXPECT_EQ(black.rows, (std::vector<EncodedRow>{EncodedRow::bitmap(hex("E0"), 0, 3, 200),
-                                                EncodedRow::bitmap(hex("E0"), 200, 3, 200),
-                                                EncodedRow::bitmap(hex("E0"), 400, 3, 50)}));
+  EXPECT_EQ(black.rows, (std::vector<EncodedRow>{EncodedRow::bitmap(parse_hex("E0"), 0, 3, 200),
+                                                EncodedRow::bitmap(parse_hex("E0"), 200, 3, 200),
+                                                EncodedRow::bitmap(parse_hex("E0"), 400, 3, 50)}));
 }
 
 // Row numbers and the height are 16-bit and a row is one packet: sizes
@@ -140,13 +139,13 @@ TEST(RowPackets, RefuseRowsOfTheWrongLength) {
 TEST(RowPackets, OnePacketPerEntryWithItsFields) {
   EncodedImage image;
   image.padded_width = 16;
-  image.rows = {EncodedRow::empty(0, 5), EncodedRow::bitmap(hex("FF F0"), 5, 12, 1),
-                EncodedRow::bitmap(hex("01 00"), 6, 300, 7)};
+  image.rows = {EncodedRow::empty(0, 5), EncodedRow::bitmap(parse_hex("FF F0"), 5, 12, 1),
+                EncodedRow::bitmap(parse_hex("01 00"), 6, 300, 7)};
   const std::vector<Packet> packets = *row_packets_for_image(image);
   ASSERT_EQ(packets.size(), 3u);
-  EXPECT_EQ(packets[0].to_bytes(), hex("55 55 84 03 00 00 05 82 AA AA"));
-  EXPECT_EQ(packets[1].to_bytes(), hex("55 55 85 08 00 05 00 0C 00 01 FF F0 8A AA AA"));
-  EXPECT_EQ(packets[2], builder::print_bitmap_row(6, 300, 7, hex("01 00")));
+  EXPECT_EQ(packets[0].to_bytes(), parse_hex("55 55 84 03 00 00 05 82 AA AA"));
+  EXPECT_EQ(packets[1].to_bytes(), parse_hex("55 55 85 08 00 05 00 0C 00 01 FF F0 8A AA AA"));
+  EXPECT_EQ(packets[2], builder::print_bitmap_row(6, 300, 7, parse_hex("01 00")));
   EXPECT_TRUE(row_packets_for_image(EncodedImage{})->empty());
 }
 

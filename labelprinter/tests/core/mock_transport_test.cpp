@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "hex.hpp"
+#include "labelprinter/hex.hpp"
 #include "labelprinter/commands.hpp"
 #include "labelprinter/mock_transport.hpp"
 
 namespace labelprinter {
 namespace {
 
-using test::hex;
 
 TEST(MockTransport, SendAndWaitRecordsTheRequestEvenWithoutAnAnswer) {
   MockTransport mock;
@@ -15,7 +14,7 @@ TEST(MockTransport, SendAndWaitRecordsTheRequestEvenWithoutAnAnswer) {
   ASSERT_FALSE(answer.has_value());
   EXPECT_EQ(answer.error().display(), "protocol error: mock transport: no response queued");
   ASSERT_EQ(mock.writes.size(), 1u);
-  EXPECT_EQ(mock.writes[0], hex("55 55 A3 01 01 A3 AA AA"));
+  EXPECT_EQ(mock.writes[0], parse_hex("55 55 A3 01 01 A3 AA AA"));
 }
 
 TEST(MockTransport, AnswersComeOutInPushOrderWhateverTheRequest) {
@@ -30,15 +29,15 @@ TEST(MockTransport, AnswersComeOutInPushOrderWhateverTheRequest) {
 
 TEST(MockTransport, RawReadsAndWrites) {
   MockTransport mock;
-  mock.push_read(hex("01 02 03"));
-  EXPECT_EQ(mock.read(10), hex("01 02 03"));
+  mock.push_read(parse_hex("01 02 03"));
+  EXPECT_EQ(mock.read(10), parse_hex("01 02 03"));
   EXPECT_EQ(mock.read(10), Bytes{});
-  mock.push_read(hex("04 05 06"));
-  EXPECT_EQ(mock.read(2), hex("04 05"));
-  EXPECT_EQ(mock.reads, hex("06"));
+  mock.push_read(parse_hex("04 05 06"));
+  EXPECT_EQ(mock.read(2), parse_hex("04 05"));
+  EXPECT_EQ(mock.reads, parse_hex("06"));
 
-  ASSERT_TRUE(mock.write(hex("AA BB")).has_value());
-  EXPECT_EQ(mock.writes, std::vector<Bytes>{hex("AA BB")});
+  ASSERT_TRUE(mock.write(parse_hex("AA BB")).has_value());
+  EXPECT_EQ(mock.writes, std::vector<Bytes>{parse_hex("AA BB")});
 }
 
 TEST(MockTransport, BurstRecordsOneFramePerPacket) {

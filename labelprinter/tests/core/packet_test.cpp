@@ -1,15 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include <string>
 
-#include "hex.hpp"
+#include "labelprinter/hex.hpp"
 #include "labelprinter/commands.hpp"
 #include "labelprinter/packet.hpp"
 
 namespace labelprinter {
 namespace {
 
-using test::hex;
 
 struct FrameCase {
   const char* name;
@@ -19,7 +21,7 @@ struct FrameCase {
 
 // Every builder, and the raw packet examples, against their exact frames.
 TEST(PacketFrames, EncodeToExactBytesAndDecodeBack) {
-  const Bytes pixels = hex("FF F0");
+  const Bytes pixels = parse_hex("FF F0");
   const FrameCase cases[] = {
       {"raw heartbeat", Packet{0xDC, {0x04}}, "55 55 DC 01 04 D9 AA AA"},
       {"raw connect", Packet{0xC1, {0x01}}, "03 55 55 C1 01 01 C1 AA AA"},
@@ -46,7 +48,7 @@ TEST(PacketFrames, EncodeToExactBytesAndDecodeBack) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const Bytes frame = c.packet.to_bytes();
-    EXPECT_EQ(frame, hex(c.frame));
+    EXPECT_EQ(frame, parse_hex(c.frame));
     auto decoded = Packet::from_bytes(frame);
     ASSERT_TRUE(decoded.has_value()) << decoded.error().display();
     EXPECT_EQ(*decoded, c.packet);
@@ -84,7 +86,7 @@ TEST(PacketDecode, EveryErrorText) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
-    auto decoded = Packet::from_bytes(hex(c.input));
+    auto decoded = Packet::from_bytes(parse_hex(c.input));
     ASSERT_FALSE(decoded.has_value());
     EXPECT_EQ(decoded.error(), NiimbotError::protocol(c.message));
   }
@@ -122,20 +124,20 @@ TEST(DrainPacket, CutsFramesFromTheBuffer) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Bytes buffer = hex(c.buffer);
+    Bytes buffer = parse_hex(c.buffer);
     auto frame = drain_packet(buffer);
     if (c.frame == nullptr) {
       EXPECT_FALSE(frame.has_value());
     } else {
       ASSERT_TRUE(frame.has_value());
-      EXPECT_EQ(*frame, hex(c.frame));
+      EXPECT_EQ(*frame, parse_hex(c.frame));
     }
-    EXPECT_EQ(buffer, hex(c.left));
+    EXPECT_EQ(buffer, parse_hex(c.left));
   }
 }
 
 TEST(DrainPacket, FrameSplitAcrossReadsIsReturnedOnceComplete) {
-  const Bytes whole = builder::print_bitmap_row(1, 2, 3, hex("01 02 03")).to_bytes();
+  const Bytes whole = builder::print_bitmap_row(1, 2, 3, parse_hex("01 02 03")).to_bytes();
   Bytes buffer;
   for (std::size_t i = 0; i < whole.size(); ++i) {
     buffer.push_back(whole[i]);
@@ -166,7 +168,6 @@ TEST(DrainPacket, OverlongHeaderlessBufferIsEmptiedAtMoreThan4096Bytes) {
 namespace labelprinter {
 namespace {
 
-using test::hex;
 
 TEST(FrameBuffer, FloodKeepsOnlyTheNewestBytesAndTheFrameBehindItStillComesOut) {
   FrameBuffer buffer(1024);
@@ -179,13 +180,13 @@ TEST(FrameBuffer, FloodKeepsOnlyTheNewestBytesAndTheFrameBehindItStillComesOut) 
     largest = std::max(largest, buffer.size());
   }
   EXPECT_LE(largest, 1024u);
-  const Bytes answer = hex("55 55 B3 01 01 B3 AA AA");
+  const Bytes answer = parse_hex("55 55 B3 01 01 B3 AA AA");
   buffer.append(answer);
   EXPECT_EQ(buffer.next_frame(), answer);
 
   // One append larger than the capacity keeps its own newest bytes.
   Bytes big(3000, 0x00);
-  big.insert(big.end(), answer.begin(), answer.end());
+  std::ranges::copy(answer, std::back_inserter(big));
   buffer.append(big);
   EXPECT_EQ(buffer.size(), 1024u);
   EXPECT_EQ(buffer.next_frame(), answer);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "hex.hpp"
+#include "labelprinter/hex.hpp"
 #include "labelprinter/commands.hpp"
 #include "labelprinter/print_task.hpp"
 #include "scripted_transport.hpp"
@@ -11,7 +11,6 @@ namespace labelprinter {
 namespace {
 
 using namespace std::chrono_literals;
-using test::hex;
 using test::ScriptedTransport;
 
 const Packet kAny{0x00, {}};
@@ -58,18 +57,18 @@ TEST(PrintB1, OneCopyJobSendsTheSequenceAndPolls) {
 
   EXPECT_EQ(t.events, concat({kSteps, repeated("send A3", 3), repeated("send F3", 2), {"resume"}}));
   std::vector<Bytes> frames{
-      hex("55 55 21 01 05 25 AA AA"),
-      hex("55 55 23 01 01 23 AA AA"),
-      hex("55 55 01 07 00 01 00 00 00 00 00 07 AA AA"),
-      hex("55 55 03 01 01 03 AA AA"),
-      hex("55 55 13 06 00 04 00 10 00 01 00 AA AA"),   // 4 rows, 16 columns, 1 copy
-      hex("55 55 84 03 00 00 01 86 AA AA"),              // blank row 0
-      hex("55 55 85 08 00 01 00 01 00 02 80 00 0F AA AA"),  // rows 1-2, one dot each
-      hex("55 55 85 08 00 03 00 01 00 01 00 40 CE AA AA"),  // row 3, dot 9
-      hex("55 55 E3 01 01 E3 AA AA"),
+      parse_hex("55 55 21 01 05 25 AA AA"),
+      parse_hex("55 55 23 01 01 23 AA AA"),
+      parse_hex("55 55 01 07 00 01 00 00 00 00 00 07 AA AA"),
+      parse_hex("55 55 03 01 01 03 AA AA"),
+      parse_hex("55 55 13 06 00 04 00 10 00 01 00 AA AA"),   // 4 rows, 16 columns, 1 copy
+      parse_hex("55 55 84 03 00 00 01 86 AA AA"),              // blank row 0
+      parse_hex("55 55 85 08 00 01 00 01 00 02 80 00 0F AA AA"),  // rows 1-2, one dot each
+      parse_hex("55 55 85 08 00 03 00 01 00 01 00 40 CE AA AA"),  // row 3, dot 9
+      parse_hex("55 55 E3 01 01 E3 AA AA"),
   };
-  for (int i = 0; i < 3; ++i) frames.push_back(hex("55 55 A3 01 01 A3 AA AA"));
-  for (int i = 0; i < 2; ++i) frames.push_back(hex("55 55 F3 01 01 F3 AA AA"));
+  for (int i = 0; i < 3; ++i) frames.push_back(parse_hex("55 55 A3 01 01 A3 AA AA"));
+  for (int i = 0; i < 2; ++i) frames.push_back(parse_hex("55 55 F3 01 01 F3 AA AA"));
   EXPECT_EQ(t.mock.writes, frames);
   EXPECT_EQ(clock.sleeps(), (std::vector<Clock::duration>{500ms, 300ms, 300ms, 300ms}));
   EXPECT_EQ(t.timeouts, std::vector<std::chrono::milliseconds>(t.timeouts.size(), 5000ms));

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "hex.hpp"
+#include "labelprinter/hex.hpp"
 #include "labelprinter/mock_transport.hpp"
 #include "labelprinter/protocol.hpp"
 #include "scripted_transport.hpp"
@@ -11,7 +11,6 @@
 namespace labelprinter {
 namespace {
 
-using test::hex;
 using test::ScriptedTransport;
 
 // Status data whose version bytes (data[11], data[12]) are hi, lo.
@@ -29,13 +28,14 @@ const std::vector<std::string> kHandshakeEvents{"send 40", "send 40", "send 40",
 
 std::vector<Bytes> handshake_frames() {
   std::vector<Bytes> frames;
-  for (std::uint8_t key : {0x48, 0x49, 0x4B, 0x4D, 0x4A, 0x47, 0x43, 0x4C, 0x49}) {
-    frames.push_back(hex("55 55 40 01"));
+  constexpr std::uint8_t kInfoKeys[] = {0x48, 0x49, 0x4B, 0x4D, 0x4A, 0x47, 0x43, 0x4C, 0x49};
+  for (const std::uint8_t key : kInfoKeys) {
+    frames.push_back(parse_hex("55 55 40 01"));
     frames.back().push_back(key);
     frames.back().insert(frames.back().end(), {static_cast<std::uint8_t>(0x41 ^ key), 0xAA, 0xAA});
   }
-  frames.push_back(hex("55 55 DC 01 04 D9 AA AA"));
-  frames.push_back(hex("55 55 40 01 08 49 AA AA"));
+  frames.push_back(parse_hex("55 55 DC 01 04 D9 AA AA"));
+  frames.push_back(parse_hex("55 55 40 01 08 49 AA AA"));
   return frames;
 }
 
@@ -120,8 +120,8 @@ TEST(Negotiate, EveryConnectResult) {
       ASSERT_FALSE(negotiated.has_value());
       EXPECT_EQ(negotiated.error(), NiimbotError::protocol(c.error));
     }
-    std::vector<Bytes> expected{hex("03 55 55 C1 01 01 C1 AA AA")};
-    if (c.sends_status_request) expected.push_back(hex("55 55 A5 01 01 A5 AA AA"));
+    std::vector<Bytes> expected{parse_hex("03 55 55 C1 01 01 C1 AA AA")};
+    if (c.sends_status_request) expected.push_back(parse_hex("55 55 A5 01 01 A5 AA AA"));
     EXPECT_EQ(mock.writes, expected);
   }
 }

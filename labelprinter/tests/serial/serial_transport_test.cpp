@@ -132,7 +132,7 @@ TEST_F(SerialOverPty, PartialFrameStaysBufferedAndTwoFramesComeOutOneByOne) {
 
 TEST_F(SerialOverPty, PeerHangUpIsATransportErrorWithTheSystemText) {
   printer.hang_up();
-  const auto read = transport->read(1024);
+  const auto read = transport->read_frame(kResponseTimeout);
   ASSERT_FALSE(read);
   EXPECT_EQ(read.error().kind(), NiimbotError::Kind::Transport);
   EXPECT_FALSE(read.error().message().empty());
@@ -187,12 +187,12 @@ TEST(SerialBurst, PausesTwoMillisecondsAfterEverySixtyFourFramesAndSendsAllInOrd
 }
 
 TEST_F(SerialOverPty, HeartbeatBeatsAboutEveryTwoSecondsFromOneThreadOnly) {
-  transport->stop_heartbeat();  // none running: a no-op
+  transport->pause_heartbeat();  // none running: a no-op
   EXPECT_FALSE(transport->heartbeat_running());
 
   const auto start = std::chrono::steady_clock::now();
   transport->session_begin();
-  transport->start_heartbeat();  // already running: no second thread
+  transport->session_begin();  // already running: no second thread
   EXPECT_TRUE(transport->heartbeat_running());
 
   EXPECT_EQ(printer.receive(kHeartbeatFrame.size(), 3s), kHeartbeatFrame);
@@ -231,7 +231,7 @@ TEST(SerialHeartbeat, NeverLandsInsideABurst) {
 
   Bytes wire;
   std::jthread printer_side([&] { wire = printer.receive(expected.size(), 6s); });
-  transport->start_heartbeat();
+  transport->session_begin();
   EXPECT_TRUE(transport->write_burst(packets));
   printer_side.join();
   // The beat fell due in the middle of the burst and went out after it.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "hex_bytes.hpp"
+#include "labelprinter/hex.hpp"
 #include "labelprinter/clock.hpp"
 #include "labelprinter/commands.hpp"
 #include "labelprinter/encoding.hpp"
@@ -16,7 +16,6 @@
 namespace labelprinter::sim {
 namespace {
 
-using testing::hex_bytes;
 using testing::SimTransport;
 namespace b = labelprinter::builder;
 
@@ -67,11 +66,11 @@ TEST(PrinterSimAnswers, EachRequestGetsTheAnswerOfAModel1200Printer) {
     SCOPED_TRACE(c.name);
     PrinterSim sim(c.config);
     Bytes stream;
-    for (const auto& answer : sim.feed(hex_bytes(c.request))) {
+    for (const auto& answer : sim.feed(parse_hex(c.request))) {
       auto bytes = answer.to_bytes();
       stream.insert(stream.end(), bytes.begin(), bytes.end());
     }
-    EXPECT_EQ(stream, hex_bytes(c.answer));
+    EXPECT_EQ(stream, parse_hex(c.answer));
     EXPECT_TRUE(sim.violations().empty());
   }
 }
@@ -92,7 +91,7 @@ TEST(PrinterSimAnswers, StatusDataCarriesTheFirmwareVersionInBytes11And12) {
 
 TEST(PrinterSimAnswers, FramesSplitAnywhereAcrossFeedsAreAnsweredOnce) {
   PrinterSim sim;
-  Bytes stream = hex_bytes("00 FF 03 55 55 C1 01 01 C1 AA AA 55 55 40 01 08 49 AA AA");
+  Bytes stream = parse_hex("00 FF 03 55 55 C1 01 01 C1 AA AA 55 55 40 01 08 49 AA AA");
   std::vector<Packet> answers;
   for (auto byte : stream) {
     auto out = sim.feed(std::span(&byte, 1));
@@ -220,7 +219,8 @@ TEST(PrinterSimPage, DriverPrintJobLeavesThePageAndPollsUntilPrinted) {
 
 TEST(PrinterSimPage, SeveralPagesAreKeptInOrder) {
   PrinterSim sim;
-  for (std::uint8_t fill : {0x80, 0x01}) {
+  constexpr std::uint8_t kFills[] = {0x80, 0x01};
+  for (const std::uint8_t fill : kFills) {
     feed_packet(sim, b::set_page_size_6b(2, 8, 1));
     const Bytes row{fill};
     feed_packet(sim, b::print_bitmap_row(0, 1, 2, row));
@@ -245,8 +245,8 @@ struct ViolationCase {
 TEST(PrinterSimViolations, FaultyRequestsAreRecorded) {
   const Bytes two{0xF0, 0x00};
   const std::vector<ViolationCase> cases{
-      {"bad checksum", {hex_bytes("55 55 A3 01 01 A4 AA AA")}, "checksum mismatch (expected a3, got a4)"},
-      {"bad tail", {hex_bytes("55 55 A3 01 01 A3 AA AB")}, "invalid packet tail"},
+      {"bad checksum", {parse_hex("55 55 A3 01 01 A4 AA AA")}, "checksum mismatch (expected a3, got a4)"},
+      {"bad tail", {parse_hex("55 55 A3 01 01 A3 AA AB")}, "invalid packet tail"},
       {"row too long", {b::print_bitmap_row(0, 4, 1, Bytes{0xF0, 0x00, 0x00}).to_bytes()}, "has 3 bytes, expected 2"},
       {"row too short", {b::print_bitmap_row(0, 4, 1, Bytes{0xF0}).to_bytes()}, "has 1 bytes, expected 2"},
       {"wrong black count", {b::print_bitmap_row(0, 5, 1, two).to_bytes()}, "states 5 black pixels, has 4"},
@@ -327,7 +327,7 @@ TEST(PrinterSimViolations, RowsWithoutAPageAndPageEndWithoutAPage) {
 
 TEST(PrinterSimViolations, MalformedFrameIsNotAnsweredAndTheNextOneIs) {
   PrinterSim sim;
-  EXPECT_TRUE(sim.feed(hex_bytes("55 55 A3 01 01 00 AA AA")).empty());
+  EXPECT_TRUE(sim.feed(parse_hex("55 55 A3 01 01 00 AA AA")).empty());
   auto answers = sim.feed(b::print_end().to_bytes());
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(answers[0].command, 0xF4);

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "hex_bytes.hpp"
+#include "labelprinter/hex.hpp"
 #include "sim_process.hpp"
 #include "labelprinter/commands.hpp"
 #include "labelprinter/png.hpp"
@@ -26,7 +26,6 @@
 namespace labelprinter::sim {
 namespace {
 
-using testing::hex_bytes;
 using testing::SimProcess;
 namespace b = labelprinter::builder;
 using namespace std::chrono_literals;
@@ -79,8 +78,8 @@ TEST(SimProcess, AnswersConnectOnThePortNamedOnItsFirstLineAndStopsOnSigterm) {
   ASSERT_TRUE(path->starts_with("/dev/")) << *path;
   for (int job = 0; job < 2; ++job) {  // the port serves one host after another
     Port port(*path);
-    port.send(hex_bytes("03 55 55 C1 01 01 C1 AA AA"));
-    EXPECT_EQ(port.receive(8), hex_bytes("55 55 C2 01 01 C2 AA AA"));
+    port.send(parse_hex("03 55 55 C1 01 01 C1 AA AA"));
+    EXPECT_EQ(port.receive(8), parse_hex("55 55 C2 01 01 C2 AA AA"));
   }
   EXPECT_EQ(sim.terminate(), 0);
 }
@@ -98,7 +97,7 @@ TEST(SimProcess, SavesEachPageAsPngAndReportsViolationsInTheExitStatus) {
     const Bytes row{0xC0};
     port.send(b::print_bitmap_row(1, 2, 2, row));
     port.send(b::page_end());
-    EXPECT_EQ(port.receive(16), hex_bytes("55 55 14 01 01 14 AA AA 55 55 E4 01 01 E4 AA AA"));
+    EXPECT_EQ(port.receive(16), parse_hex("55 55 14 01 01 14 AA AA 55 55 E4 01 01 E4 AA AA"));
 
     const auto page = out / "page-1.png";
     EXPECT_EQ(sim.read_line(), "page 1 8x3 " + page.string());
@@ -110,9 +109,9 @@ TEST(SimProcess, SavesEachPageAsPngAndReportsViolationsInTheExitStatus) {
       for (std::uint32_t x = 0; x < 8; ++x)
         EXPECT_EQ(image->pixel(x, y), (y > 0 && x < 2 ? kOpaqueBlack : kOpaqueWhite)) << x << "," << y;
 
-    port.send(hex_bytes("55 55 A3 01 01 00 AA AA"));  // bad checksum
+    port.send(parse_hex("55 55 A3 01 01 00 AA AA"));  // bad checksum
     port.send(b::print_end());
-    EXPECT_EQ(port.receive(8), hex_bytes("55 55 F4 01 01 F4 AA AA"));
+    EXPECT_EQ(port.receive(8), parse_hex("55 55 F4 01 01 F4 AA AA"));
   }
   EXPECT_EQ(sim.terminate(), 1);
   std::filesystem::remove_all(out);
@@ -139,7 +138,7 @@ TEST(SimProcess, LateAnswersArriveAfterTheDelay) {
   const auto sent = std::chrono::steady_clock::now();
   port.send(b::connect());
   EXPECT_TRUE(port.receive(8, 150ms).empty());
-  EXPECT_EQ(port.receive(8), hex_bytes("55 55 C2 01 01 C2 AA AA"));
+  EXPECT_EQ(port.receive(8), parse_hex("55 55 C2 01 01 C2 AA AA"));
   EXPECT_GE(std::chrono::steady_clock::now() - sent, 300ms);
   EXPECT_EQ(sim.terminate(), 0);
 }
@@ -155,7 +154,7 @@ TEST(SimProcess, AnswersForAHostThatLeftNeverReachTheNextHost) {
   std::this_thread::sleep_for(500ms);
   Port next(*path);
   next.send(b::printer_info(8));
-  EXPECT_EQ(next.receive(9), hex_bytes("55 55 48 02 12 00 58 AA AA"));
+  EXPECT_EQ(next.receive(9), parse_hex("55 55 48 02 12 00 58 AA AA"));
   EXPECT_TRUE(next.receive(1, 200ms).empty());
   EXPECT_EQ(sim.terminate(), 0);
 }

@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "labelprinter/hex.hpp"
+
 namespace labelprinter::sim {
 namespace {
 
-std::string hex(std::uint8_t value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02x", value);
-  return text;
-}
+std::string hex(std::uint8_t value) { return "0x" + hex_byte(value); }
 
 // Payload length of each request the printer understands; bitmap rows are
 // checked separately since their length depends on the page width.

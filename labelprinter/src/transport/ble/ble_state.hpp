@@ -7,7 +7,7 @@
 #include <string>
 
 #include "labelprinter/packet.hpp"
-#include "transport/ble/central.hpp"
+#include "labelprinter/ble_central.hpp"
 
 namespace labelprinter::ble {
 

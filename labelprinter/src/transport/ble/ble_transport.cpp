@@ -1,11 +1,12 @@
 // Connection, framing of the notification stream, requests and heartbeat.
 #include <algorithm>
-#include <condition_variable>
 
 #include "labelprinter/ble.hpp"
+#include "labelprinter/ble_central.hpp"
 #include "transport/ble/ble_state.hpp"
-#include "transport/ble/central.hpp"
 #include "transport/ble/scan_order.hpp"
+#include "transport/heartbeat.hpp"
+#include "transport/request_loop.hpp"
 
 namespace labelprinter {
 namespace {
@@ -19,13 +20,6 @@ constexpr int kConnectAttempts = 3;
 constexpr auto kConnectRetryWait = 2s;
 constexpr auto kSettleDiscard = 200ms;
 constexpr auto kPollInterval = 10ms;
-constexpr auto kHeartbeatPeriod = 2s;
-// How often the heartbeat thread looks at its clock. Its waits must end at
-// once on pause, and with a test clock time may jump while it waits.
-constexpr auto kHeartbeatRecheck = 50ms;
-
-constexpr std::uint8_t kHeartbeatCommand = 0xDC;
-constexpr std::uint8_t kHeartbeatAnswer = 0xD9;
 
 Result<std::string> first_adapter(Central& central) {
   auto adapters = central.adapters();
@@ -55,29 +49,29 @@ GattCharacteristic target_of(ble::BleState& state) {
   return state.characteristic;
 }
 
-bool is_heartbeat_answer(const Bytes& frame) {
-  return frame.size() >= 3 && frame[0] == 0x55 && frame[1] == 0x55 && frame[2] == kHeartbeatAnswer;
-}
-
 }  // namespace
 
 Result<std::vector<BleDevice>> BleTransport::scan(std::optional<std::vector<std::string>> prefixes, Clock& clock) {
-  const auto wanted = ble::upper_case_prefixes(prefixes.value_or(default_scan_prefixes()));
-
   auto central = ble::open_platform_central(clock);
   if (!central) return fail(central.error());
-  auto adapter = first_adapter(**central);
+  return scan(**central, std::move(prefixes), clock);
+}
+
+Result<std::vector<BleDevice>> BleTransport::scan(ble::Central& central,
+                                                  std::optional<std::vector<std::string>> prefixes, Clock& clock) {
+  const auto wanted = ble::upper_case_prefixes(prefixes.value_or(default_scan_prefixes()));
+  auto adapter = first_adapter(central);
   if (!adapter) return fail(adapter.error());
 
-  if (auto started = (*central)->start_scan(*adapter); !started) return fail(started.error());
+  if (auto started = central.start_scan(*adapter); !started) return fail(started.error());
   clock.sleep_for(kScanDuration);
-  if (auto stopped = (*central)->stop_scan(*adapter); !stopped) return fail(stopped.error());
+  if (auto stopped = central.stop_scan(*adapter); !stopped) return fail(stopped.error());
 
-  auto peripherals = (*central)->peripherals(*adapter);
+  auto peripherals = central.peripherals(*adapter);
   if (!peripherals) return fail(peripherals.error());
   std::vector<BleDevice> devices;
   for (const auto& peripheral : *peripherals) {
-    auto properties = (*central)->properties(peripheral);
+    auto properties = central.properties(peripheral);
     // BlueZ removes stale devices while a scan runs: one that vanished
     // between the list and the query is skipped, not the whole scan.
     if (!properties || !*properties || !(*properties)->local_name) continue;
@@ -90,8 +84,11 @@ Result<std::vector<BleDevice>> BleTransport::scan(std::optional<std::vector<std:
 Result<BleTransport> BleTransport::connect(std::string_view identifier, Clock& clock) {
   auto opened = ble::open_platform_central(clock);
   if (!opened) return fail(opened.error());
-  std::shared_ptr<Central> central = std::move(*opened);
+  return connect(std::move(*opened), identifier, clock);
+}
 
+Result<BleTransport> BleTransport::connect(std::shared_ptr<ble::Central> central, std::string_view identifier,
+                                           Clock& clock) {
   auto adapter = first_adapter(*central);
   if (!adapter) return fail(adapter.error());
   if (auto started = central->start_scan(*adapter); !started) return fail(started.error());
@@ -218,7 +215,7 @@ Result<void> BleTransport::disconnect() {
   return central_->disconnect(peripheral);
 }
 
-Result<Bytes> BleTransport::wait_notification(std::chrono::milliseconds timeout) {
+Result<Bytes> BleTransport::wait_notification(Clock::duration timeout) {
   const auto deadline = clock_->now() + timeout;
   for (;;) {
     std::optional<Bytes> frame;
@@ -236,30 +233,11 @@ Result<void> BleTransport::write_no_response(std::span<const std::uint8_t> bytes
   return central_->write_without_response(target_of(*state_), bytes);
 }
 
-Result<Bytes> BleTransport::read(std::size_t) { return wait_notification(kResponseTimeout); }
-
-Result<Packet> BleTransport::transceive(const Packet& packet, std::chrono::milliseconds timeout) {
+Result<Packet> BleTransport::send_and_wait(const Packet& packet, Clock::duration timeout) {
   std::lock_guard command(*command_lock_);
-  const Bytes request = packet.to_bytes();
-  if (auto written = write_no_response(request); !written) return fail(written.error());
-
-  const auto deadline = clock_->now() + timeout;
-  auto remaining = [&] {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_->now());
-  };
-  if (packet.command == kHeartbeatCommand) {
-    if (remaining() <= 0ms) return fail(NiimbotError::timeout());
-    auto frame = wait_notification(remaining());
-    if (!frame) return fail(frame.error());
-    return Packet::from_bytes(*frame);
-  }
-  for (;;) {
-    if (remaining() <= 0ms) return fail(NiimbotError::timeout());
-    auto frame = wait_notification(remaining());
-    if (!frame) return fail(frame.error());
-    if (is_heartbeat_answer(*frame)) continue;
-    return Packet::from_bytes(*frame);
-  }
+  return transport_detail::exchange(
+      packet, timeout, *clock_, [this](std::span<const std::uint8_t> frame) { return write_no_response(frame); },
+      [this](Clock::duration remaining) { return wait_notification(remaining); });
 }
 
 Result<void> BleTransport::write_burst(std::span<const Packet> packets) {
@@ -270,34 +248,22 @@ Result<void> BleTransport::write_burst(std::span<const Packet> packets) {
   return {};
 }
 
-void BleTransport::start_heartbeat() {
+void BleTransport::session_begin() {
   if (heartbeat_) return;
-  heartbeat_.emplace([central = central_, state = state_, clock = clock_,
-                      frame = Packet{kHeartbeatCommand, {0x04}}.to_bytes()](std::stop_token stop) {
-    std::mutex idle;
-    std::condition_variable_any wake;
-    auto next_beat = clock->now();
-    while (!stop.stop_requested()) {
-      const auto now = clock->now();
-      if (now >= next_beat) {
-        // Failures are ignored: a lost link shows up in the caller's requests.
+  // Not under the command lock: a beat may fall between a request and its
+  // answer, whose 0xD9 answer the request loop skips. Failures are ignored:
+  // a lost link shows up in the caller's requests.
+  heartbeat_ = transport_detail::start_heartbeat_thread(
+      *clock_, transport_detail::FirstBeat::AtOnce,
+      [central = central_, state = state_, frame = transport_detail::heartbeat_frame()] {
         (void)central->write_without_response(target_of(*state), frame);
-        next_beat += kHeartbeatPeriod;
-        // After a long gap, one beat now rather than a burst to catch up.
-        if (next_beat <= now) next_beat = now + kHeartbeatPeriod;
-        continue;
-      }
-      const auto wait = std::min<Clock::duration>(next_beat - now, kHeartbeatRecheck);
-      std::unique_lock lock(idle);
-      wake.wait_for(lock, stop, wait, [] { return false; });
-    }
-  });
+      });
 }
 
 void BleTransport::pause_heartbeat() { heartbeat_.reset(); }
 
 void BleTransport::resume_heartbeat() {
-  if (!heartbeat_) start_heartbeat();
+  if (!heartbeat_) session_begin();
 }
 
 }  // namespace labelprinter

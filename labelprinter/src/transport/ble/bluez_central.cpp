@@ -12,7 +12,7 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
-#include "transport/ble/central.hpp"
+#include "labelprinter/ble_central.hpp"
 
 namespace labelprinter::ble {
 namespace {

@@ -1,21 +1,19 @@
 #include <algorithm>
-#include <condition_variable>
 #include <mutex>
 #include <optional>
-#include <stop_token>
 #include <thread>
 
-#include "labelprinter/commands.hpp"
 #include "labelprinter/serial.hpp"
 #include "port_list.hpp"
 #include "serial_port.hpp"
+#include "transport/heartbeat.hpp"
+#include "transport/request_loop.hpp"
 
 namespace labelprinter {
 namespace {
 
 using serial_detail::SerialPort;
 
-constexpr std::uint8_t kHeartbeatKind = 4;
 constexpr std::size_t kReadChunk = 1024;
 constexpr std::chrono::milliseconds kPortReadTimeout{500};
 
@@ -32,22 +30,6 @@ std::string list_for_error(const std::vector<SerialDevice>& devices) {
     text += device.port_name + " (" + device.description + ")";
   }
   return text;
-}
-
-// One beat every kHeartbeatInterval until stopped. Real time on purpose: the
-// wait must wake at once when stop is requested, which a Clock cannot offer.
-void heartbeat_loop(std::stop_token stop, std::shared_ptr<LockedPort> port, std::shared_ptr<std::mutex> command_lock,
-                    Bytes frame) {
-  std::mutex wait_mutex;
-  std::condition_variable_any wake;
-  std::unique_lock wait_lock(wait_mutex);
-  while (!wake.wait_for(wait_lock, stop, SerialTransport::kHeartbeatInterval, [] { return false; }) &&
-         !stop.stop_requested()) {
-    std::lock_guard command(*command_lock);
-    std::lock_guard port_lock(port->mutex);
-    // No drain, and failures do not matter: the next request will see them.
-    (void)port->port->write_all(frame);
-  }
 }
 
 }  // namespace
@@ -67,14 +49,14 @@ SerialTransport::SerialTransport(SerialTransport&&) noexcept = default;
 
 SerialTransport& SerialTransport::operator=(SerialTransport&& other) noexcept {
   if (this != &other) {
-    if (state_) stop_heartbeat();
+    if (state_) pause_heartbeat();
     state_ = std::move(other.state_);
   }
   return *this;
 }
 
 SerialTransport::~SerialTransport() {
-  if (state_) stop_heartbeat();
+  if (state_) pause_heartbeat();
 }
 
 Result<std::vector<SerialDevice>> SerialTransport::list_ports() { return serial_detail::list_system_ports(); }
@@ -109,10 +91,6 @@ Result<SerialTransport> SerialTransport::open(std::string_view address, const Po
 
 const std::string& SerialTransport::port_name() const { return state_->port_name; }
 
-Result<Bytes> SerialTransport::read(std::size_t /*max*/) { return read_frame(kResponseTimeout); }
-
-Result<void> SerialTransport::write(std::span<const std::uint8_t> bytes) { return write_raw(bytes); }
-
 Result<void> SerialTransport::write_raw(std::span<const std::uint8_t> bytes) {
   std::lock_guard lock(state_->port->mutex);
   if (auto written = state_->port->port->write_all(bytes); !written) return written;
@@ -145,24 +123,11 @@ Result<Bytes> SerialTransport::read_frame(Clock::duration timeout) {
   }
 }
 
-Result<Packet> SerialTransport::transceive(const Packet& packet, Clock::duration timeout) {
+Result<Packet> SerialTransport::send_and_wait(const Packet& packet, Clock::duration timeout) {
   std::lock_guard command(*state_->command_lock);
-  const Bytes request = packet.to_bytes();
-  if (auto written = write_raw(request); !written) return fail(written.error());
-
-  Clock& clock = *state_->clock;
-  const auto deadline = clock.now() + timeout;
-  for (;;) {
-    const auto now = clock.now();
-    if (now >= deadline) return fail(NiimbotError::timeout());
-    auto frame = read_frame(deadline - now);
-    if (!frame) return fail(frame.error());
-    // A heartbeat gets whatever comes next; anything else skips the answers
-    // to the background heartbeat.
-    const bool heartbeat_answer = frame->size() >= 3 && (*frame)[0] == 0x55 && (*frame)[1] == 0x55 &&
-                                  (*frame)[2] == answer::kHeartbeat;
-    if (packet.command == command::kHeartbeat || !heartbeat_answer) return Packet::from_bytes(*frame);
-  }
+  return transport_detail::exchange(
+      packet, timeout, *state_->clock, [this](std::span<const std::uint8_t> frame) { return write_raw(frame); },
+      [this](Clock::duration remaining) { return read_frame(remaining); });
 }
 
 Result<void> SerialTransport::write_burst(std::span<const Packet> packets) {
@@ -174,14 +139,21 @@ Result<void> SerialTransport::write_burst(std::span<const Packet> packets) {
   return {};
 }
 
-void SerialTransport::start_heartbeat() noexcept {
+void SerialTransport::session_begin() noexcept {
   if (state_->heartbeat) return;
-  const Bytes frame = builder::heartbeat(kHeartbeatKind).to_bytes();
-  // noexcept: a thread that cannot be started ends the program.
-  state_->heartbeat.emplace(heartbeat_loop, state_->port, state_->command_lock, frame);
+  // Each beat holds the command lock, so it never lands inside an exchange
+  // or a burst. No drain, and failures do not matter: the next request will
+  // see them. noexcept: a thread that cannot be started ends the program.
+  state_->heartbeat = transport_detail::start_heartbeat_thread(
+      *state_->clock, transport_detail::FirstBeat::AfterInterval,
+      [port = state_->port, command_lock = state_->command_lock, frame = transport_detail::heartbeat_frame()] {
+        std::lock_guard command(*command_lock);
+        std::lock_guard port_lock(port->mutex);
+        (void)port->port->write_all(frame);
+      });
 }
 
-void SerialTransport::stop_heartbeat() {
+void SerialTransport::pause_heartbeat() {
   if (!state_->heartbeat) return;
   state_->heartbeat->request_stop();
   state_->heartbeat->join();

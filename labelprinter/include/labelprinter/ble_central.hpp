@@ -1,6 +1,7 @@
-// The few Bluetooth LE central operations the transport needs. Everything
+// The few Bluetooth LE central operations BleTransport needs. Everything
 // platform specific (BlueZ over D-Bus on Linux) lives behind this interface,
-// so another platform's central can be added without touching the transport.
+// so another platform's central, or an in-process fake in a test, can be
+// handed to BleTransport::connect without touching the transport.
 #pragma once
 
 #include <cstdint>
