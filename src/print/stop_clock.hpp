@@ -23,14 +23,24 @@ class StopClock final : public labelprinter::Clock {
     return real + kJump * (jumps_.fetch_add(1) + 1);
   }
 
-  void sleep_for(duration d) override {
-    std::mutex mutex;
-    std::condition_variable_any wake;
-    std::unique_lock lock(mutex);
-    wake.wait_for(lock, stop_, d, [] { return false; });
+  void sleep_for(duration d) override { wait_real(d, stop_); }
+
+  // Background waits (the transport's heartbeat) keep to real time: once the
+  // job is stopped its jumping readings would otherwise let them spin. They
+  // end with their own stop, when the transport goes.
+  bool sleep_until(time_point deadline, std::stop_token stop) override {
+    wait_real(deadline - std::chrono::steady_clock::now(), stop);
+    return !stop.stop_requested();
   }
 
  private:
+  static void wait_real(duration d, const std::stop_token& stop) {
+    std::mutex mutex;
+    std::condition_variable_any wake;
+    std::unique_lock lock(mutex);
+    wake.wait_for(lock, stop, d, [] { return false; });
+  }
+
   static constexpr std::chrono::hours kJump{1};
   std::stop_token stop_;
   std::atomic<long> jumps_{0};

@@ -502,6 +502,22 @@ TEST(StopClock, OnceStoppedSleepsEndAndEveryDeadlineHasPassed) {
   EXPECT_GE(clock.now(), later);
 }
 
+// The transport's heartbeat waits on the job's clock with a stop of its own.
+// After the job stops, its waits must not expire at once with the jumping
+// readings (the heartbeat would beat in a tight loop): they last until the
+// heartbeat's own stop.
+TEST(StopClock, BackgroundWaitsOutliveTheJobsStopUntilTheirOwn) {
+  std::stop_source job;
+  StopClock clock(job.get_token());
+  job.request_stop();
+  std::stop_source heartbeat;
+  std::jthread stopper([&] {
+    std::this_thread::sleep_for(50ms);
+    heartbeat.request_stop();
+  });
+  EXPECT_FALSE(clock.sleep_until(clock.now() + 2s, heartbeat.get_token()));
+}
+
 // A job that waits for its stop token (up to a cap, so a fault fails rather
 // than hangs), then reports how it ended.
 struct StoppableJob {
