@@ -12,9 +12,9 @@
 #include <string_view>
 
 #include "../export/sample_uris.hpp"
-#include "export/label.hpp"
-#include "export/label_layout.hpp"
-#include "export/sticker.hpp"
+#include "label/label.hpp"
+#include "label/label_layout.hpp"
+#include "label/sticker.hpp"
 #include "labelprinter/png.hpp"
 #include "qr/qr_image.hpp"
 

@@ -1,6 +1,6 @@
 #include "app/label_preview.hpp"
 
-#include "export/label_layout.hpp"
+#include "label/label_layout.hpp"
 
 namespace tovira {
 

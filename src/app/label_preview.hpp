@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "export/label.hpp"
-#include "export/label_layout.hpp"
+#include "label/label.hpp"
+#include "label/label_layout.hpp"
 #include "labelprinter/raster.hpp"
 #include "qr/qr_image.hpp"
 #include "qr/texture.hpp"

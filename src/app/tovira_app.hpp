@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/label_preview.hpp"
-#include "export/saving/export_state.hpp"
-#include "export/saving/save_dialog.hpp"
+#include "export/export_state.hpp"
+#include "export/save_dialog.hpp"
 #include "form/form_state.hpp"
 #include "print/print_state.hpp"
 #include "qr/qr_state.hpp"

@@ -6,7 +6,7 @@
 
 #include "app/ui_common.hpp"
 #include "app/widget_rects.hpp"
-#include "export/saving/export_state.hpp"
+#include "export/export_state.hpp"
 #include "qr/qr_state.hpp"
 
 namespace tovira {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "export/label.hpp"
+#include "label/label.hpp"
 #include "labelprinter/address.hpp"
 #include "labelprinter/clock.hpp"
 #include "qr/qr_image.hpp"

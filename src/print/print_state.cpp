@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "print/discovery.hpp"
-#include "print/memory.hpp"
+#include "print/last_printer.hpp"
 #include "print/print_job.hpp"
 #include "print/print_with_transport.hpp"
 #include "print/stop_clock.hpp"
@@ -45,7 +45,7 @@ PrintSeams default_print_seams() {
 
 PrintState::PrintState() : PrintState(default_print_seams()) {}
 
-PrintState::PrintState(PrintSeams seams) : selected(read_memory(seams.memory_dir)), seams_(std::move(seams)) {}
+PrintState::PrintState(PrintSeams seams) : selected(read_last_printer(seams.memory_dir)), seams_(std::move(seams)) {}
 
 void PrintState::drain_messages(const std::function<void()>& request_repaint) {
   while (receiver) {
@@ -157,7 +157,7 @@ void PrintState::start_print(const QrImage& qr, std::string first, std::string l
       if (printed) {
         // The printer this job reached, whatever is selected by now; written
         // here because the write waits for the disk.
-        write_memory(address, memory_dir);
+        write_last_printer(address, memory_dir);
         report(PrintStatus::done(std::string(kPrintDoneMessage)));
       } else {
         // A stopped job fails with whatever step it was in; say why instead.

@@ -16,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-#include "export/label.hpp"
+#include "label/label.hpp"
 #include "print/devices.hpp"
 #include "print/discovery.hpp"
 #include "print/worker_channel.hpp"
@@ -129,7 +129,7 @@ struct PrintState {
   // `preset` and `density` as they are now, and shows Connecting. The worker
   // sends Connecting, Sending, then Done or Failed, asking request_repaint
   // (which must be callable from any thread) after each. Before Done it
-  // remembers the address the job printed on (write_memory).
+  // remembers the address the job printed on (write_last_printer).
   void start_print(const QrImage& qr, std::string first, std::string last, std::function<void()> request_repaint);
 
   // Asks the running worker to stop. A print gives up between its steps (its

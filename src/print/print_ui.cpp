@@ -9,7 +9,7 @@
 #include "app/label_preview.hpp"
 #include "app/ui_common.hpp"
 #include "app/widget_rects.hpp"
-#include "export/label_layout.hpp"
+#include "label/label_layout.hpp"
 #include "print/print_state.hpp"
 #include "qr/qr_state.hpp"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "export/label.hpp"
+#include "label/label.hpp"
 #include "labelprinter/clock.hpp"
 #include "labelprinter/encoding.hpp"
 #include "labelprinter/print_task.hpp"

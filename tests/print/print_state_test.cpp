@@ -14,7 +14,7 @@
 
 #include <unistd.h>
 
-#include "print/memory.hpp"
+#include "print/last_printer.hpp"
 #include "print/print_state.hpp"
 #include "print/stop_clock.hpp"
 
@@ -125,7 +125,7 @@ TEST(WorkerChannel, SendingToADroppedReceiverFailsQuietly) {
 }
 
 TEST_F(PrintStateTest, StartsWithTheRememberedPrinterAndDefaults) {
-  write_memory("usb:COM7", dir_);
+  write_last_printer("usb:COM7", dir_);
   PrintState state(seams());
   EXPECT_EQ(state.selected, "usb:COM7");
   EXPECT_EQ(state.status, PrintStatus::idle());

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "export/font.hpp"
-#include "export/text.hpp"
+#include "label/font.hpp"
+#include "label/text.hpp"
 #include "test_images.hpp"
 
 namespace tovira {

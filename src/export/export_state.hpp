@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "export/label.hpp"
-#include "export/saving/save_dialog.hpp"
+#include "label/label.hpp"
+#include "export/save_dialog.hpp"
 #include "qr/qr_image.hpp"
 
 namespace tovira {

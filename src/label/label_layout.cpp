@@ -1,10 +1,10 @@
-#include "export/label_layout.hpp"
+#include "label/label_layout.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <tuple>
 
-#include "export/text.hpp"
+#include "label/text.hpp"
 #include "labelprinter/numeric.hpp"
 
 namespace tovira {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "export/font.hpp"
-#include "export/label.hpp"
+#include "label/font.hpp"
+#include "label/label.hpp"
 
 namespace tovira {
 

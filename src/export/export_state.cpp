@@ -1,10 +1,10 @@
-#include "export/saving/export_state.hpp"
+#include "export/export_state.hpp"
 
 #include <charconv>
 #include <expected>
 #include <filesystem>
 
-#include "export/sticker.hpp"
+#include "label/sticker.hpp"
 #include "files/atomic_write.hpp"
 #include "labelprinter/numeric.hpp"
 #include "labelprinter/png.hpp"

@@ -1,4 +1,4 @@
-#include "print/memory.hpp"
+#include "print/last_printer.hpp"
 
 #include <cstdlib>
 #include <system_error>
@@ -47,13 +47,13 @@ fs::path config_dir(const EnvLookup& env) {
   return temp / kConfigDirName;
 }
 
-std::string read_memory(const fs::path& dir) {
+std::string read_last_printer(const fs::path& dir) {
   auto content = read_regular_file(dir / kMemoryFileName, kMaxMemoryFileBytes);
   if (!content || !is_valid_utf8(*content)) return {};
   return std::string(trim(*content));
 }
 
-void write_memory(std::string_view address, const fs::path& dir) {
+void write_last_printer(std::string_view address, const fs::path& dir) {
   std::error_code ignored;
   fs::create_directories(dir, ignored);
   (void)write_file_atomically(dir / kMemoryFileName, address);

@@ -1,12 +1,12 @@
 // Label presets, name helpers and the composition of the label raster.
-#include "export/label.hpp"
+#include "label/label.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "export/font.hpp"
-#include "export/label_layout.hpp"
-#include "export/text.hpp"
+#include "label/font.hpp"
+#include "label/label_layout.hpp"
+#include "label/text.hpp"
 #include "labelprinter/numeric.hpp"
 #include "text/white_space.hpp"
 

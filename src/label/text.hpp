@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "export/font.hpp"
+#include "label/font.hpp"
 #include "labelprinter/raster.hpp"
 
 namespace tovira {

@@ -1,4 +1,4 @@
-#include "export/saving/export_state.hpp"
+#include "export/export_state.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -32,13 +32,13 @@ std::filesystem::path config_dir(const EnvLookup& env = process_env);
 // file is missing, unreadable, not a regular file (a folder, a device, a
 // named pipe, also behind a link), longer than kMaxMemoryFileBytes, not valid
 // UTF-8 or blank. Never blocks.
-std::string read_memory(const std::filesystem::path& dir = config_dir());
+std::string read_last_printer(const std::filesystem::path& dir = config_dir());
 
 // Remembers `address` (written as is, no line end). Creates `dir` with its
 // parents and replaces the file atomically (flushed to disk first), so a
 // failed or interrupted write leaves the previous memory intact. Errors are
 // ignored; no temporary file is left behind. Waits for the disk: not for the
 // user-interface thread.
-void write_memory(std::string_view address, const std::filesystem::path& dir = config_dir());
+void write_last_printer(std::string_view address, const std::filesystem::path& dir = config_dir());
 
 }  // namespace tovira

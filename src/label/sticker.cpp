@@ -1,7 +1,7 @@
-#include "export/sticker.hpp"
+#include "label/sticker.hpp"
 
-#include "export/label.hpp"
-#include "export/label_layout.hpp"
+#include "label/label.hpp"
+#include "label/label_layout.hpp"
 
 namespace tovira {
 

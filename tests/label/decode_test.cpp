@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <zbar.h>
 
-#include "export/label.hpp"
-#include "export/sticker.hpp"
+#include "label/label.hpp"
+#include "label/sticker.hpp"
 #include "qr/qr_image.hpp"
 
 namespace tovira {

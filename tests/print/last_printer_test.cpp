@@ -1,5 +1,5 @@
 // The configuration directory and the remembered printer file.
-#include "print/memory.hpp"
+#include "print/last_printer.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -82,7 +82,7 @@ class MemoryFile : public ::testing::Test {
 };
 
 TEST_F(MemoryFile, ReadTrimsAndFallsBackToEmpty) {
-  EXPECT_EQ(read_memory(dir), "");  // no file
+  EXPECT_EQ(read_last_printer(dir), "");  // no file
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"usb:COM7\n", "usb:COM7"},
       {" \t usb:COM7 \r\n", "usb:COM7"},
@@ -94,7 +94,7 @@ TEST_F(MemoryFile, ReadTrimsAndFallsBackToEmpty) {
   for (const auto& [content, expected] : cases) {
     SCOPED_TRACE(content);
     put(content);
-    EXPECT_EQ(read_memory(dir), expected);
+    EXPECT_EQ(read_last_printer(dir), expected);
   }
 }
 
@@ -117,19 +117,19 @@ TEST_F(MemoryFile, AnythingButASmallRegularFileIsNoMemory) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     c.make();
-    EXPECT_EQ(read_memory(dir), "");
+    EXPECT_EQ(read_last_printer(dir), "");
     fs::remove(file);
   }
   std::ofstream(file, std::ios::binary) << std::string(kMaxMemoryFileBytes, 'a');
-  EXPECT_EQ(read_memory(dir), std::string(kMaxMemoryFileBytes, 'a'));
+  EXPECT_EQ(read_last_printer(dir), std::string(kMaxMemoryFileBytes, 'a'));
 }
 
 TEST_F(MemoryFile, WriteCreatesTheFolderAndReplacesTheWholeFile) {
-  write_memory("usb:/dev/ttyACM0", dir);
+  write_last_printer("usb:/dev/ttyACM0", dir);
   EXPECT_EQ(file_content(), "usb:/dev/ttyACM0");  // no line end
-  write_memory("ble:AA", dir);
+  write_last_printer("ble:AA", dir);
   EXPECT_EQ(file_content(), "ble:AA");
-  EXPECT_EQ(read_memory(dir), "ble:AA");
+  EXPECT_EQ(read_last_printer(dir), "ble:AA");
   EXPECT_EQ(files(), std::vector<std::string>{"last-printer.txt"});
 }
 
@@ -142,7 +142,7 @@ TEST_F(MemoryFile, FailedWriteKeepsThePreviousMemoryAndLeavesNoTemporaryFile) {
   rlimit tiny = saved;
   tiny.rlim_cur = 4;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
-  write_memory("usb:/dev/ttyUSB0-that-does-not-fit", dir);
+  write_last_printer("usb:/dev/ttyUSB0-that-does-not-fit", dir);
   ::setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, previous_handler);
 
@@ -153,8 +153,8 @@ TEST_F(MemoryFile, FailedWriteKeepsThePreviousMemoryAndLeavesNoTemporaryFile) {
 TEST_F(MemoryFile, UnusableFolderIsIgnored) {
   fs::create_directories(root);
   std::ofstream(root / "config", std::ios::binary) << "a file where the folder should be";
-  write_memory("usb:COM7", dir);
-  EXPECT_EQ(read_memory(dir), "");
+  write_last_printer("usb:COM7", dir);
+  EXPECT_EQ(read_last_printer(dir), "");
   EXPECT_TRUE(fs::is_regular_file(root / "config"));
 }
 

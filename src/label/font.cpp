@@ -1,4 +1,4 @@
-#include "export/font.hpp"
+#include "label/font.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "export/font.hpp"
-#include "export/label.hpp"
-#include "export/label_layout.hpp"
-#include "export/sticker.hpp"
-#include "export/text.hpp"
+#include "label/font.hpp"
+#include "label/label.hpp"
+#include "label/label_layout.hpp"
+#include "label/sticker.hpp"
+#include "label/text.hpp"
 #include "test_images.hpp"
 
 namespace tovira {

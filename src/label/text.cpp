@@ -1,4 +1,4 @@
-#include "export/text.hpp"
+#include "label/text.hpp"
 
 #include <algorithm>
 #include <cmath>
