@@ -15,8 +15,6 @@
 
 namespace tovira {
 
-struct QrState;
-
 inline constexpr std::string_view kPngFilterName = "PNG image";
 inline constexpr std::string_view kPngExtension = "png";
 inline constexpr std::string_view kQrFileName = "tovira-qr.png";
@@ -37,9 +35,6 @@ struct ExportState {
   // "Save M2 label layout": compose_m2_label for the preset and name parts, 300 dpi.
   void save_m2_label(const std::optional<std::string>& payload, QrBackground background, std::string_view first,
                      std::string_view last, LabelPreset preset, SaveDialog& dialog);
-
-  // Draws the panel and runs a clicked action; defined with the window's code.
-  void ui(const QrState& qr, std::string_view first, std::string_view last, LabelPreset preset, SaveDialog& dialog);
 
  private:
   void set_status(std::string text, bool is_error);

@@ -1,6 +1,6 @@
 // The form's state and logic: the one child record being edited, the
 // messages of the last validation, and the two header-button resets.
-// Drawing (ui, ui_scrollable) lives in form_ui.cpp, part of the GUI build.
+// The window draws it with draw_form_panel.
 #pragma once
 
 #include <string>
@@ -24,11 +24,6 @@ inline constexpr std::size_t kMaxPhoneDigits = 15;
 struct FormState {
   ChildInfo info;                   // all empty, no date, at start
   std::vector<std::string> errors;  // messages of the last validate(), in order
-
-  // Draws the form in a vertical scroll area of its own.
-  void ui();
-  // Draws the form; with `scroll` false the caller provides the scrolling.
-  void ui_scrollable(bool scroll);
 
   // Replaces `errors` with the messages for the current record; true when none.
   bool validate();

@@ -137,7 +137,7 @@ void PrintState::start_scan(std::function<void()> request_repaint) {
   });
 }
 
-void PrintState::start_print(const QrImage& qr, std::string first, std::string last,
+void PrintState::start_print(const QrImage& qr, LabelPreset preset, std::string first, std::string last,
                              std::function<void()> request_repaint) {
   auto [sender, rx] = make_channel<WorkerMessage>();
   receiver.emplace(std::move(rx));
@@ -145,9 +145,9 @@ void PrintState::start_print(const QrImage& qr, std::string first, std::string l
   status = PrintStatus::connecting();
   start_worker([sender = std::move(sender), print = seams_.print, repaint = std::move(request_repaint),
                 memory_dir = seams_.memory_dir, address = selected, qr, first = std::move(first),
-                last = std::move(last), preset = preset, density = density](std::stop_token stop) mutable {
-    auto report = [&](PrintStatus status) {
-      sender.send(std::move(status));  // a dropped receiver is no reason to stop
+                last = std::move(last), preset, density = density](std::stop_token stop) mutable {
+    auto report = [&](PrintStatus next) {
+      sender.send(std::move(next));  // a dropped receiver is no reason to stop
       if (repaint) repaint();
     };
     try {

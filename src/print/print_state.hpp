@@ -24,8 +24,6 @@
 
 namespace tovira {
 
-struct QrState;
-
 // What the panel's status line shows.
 struct PrintStatus {
   enum class Kind : std::uint8_t { Idle, Scanning, Connecting, Sending, Done, Failed, Notice };
@@ -95,7 +93,6 @@ struct PrintState {
   PrintStatus status;
   std::vector<PrinterDeviceEntry> devices;  // the last successful scan
   std::string selected;                     // device address; empty = none
-  LabelPreset preset = LabelPreset::Mm50x30;
   std::uint8_t density = 3;  // 1..5
 
   // Reads the remembered printer into `selected`; nothing else.
@@ -125,21 +122,18 @@ struct PrintState {
   // request_repaint (from its own thread) after each.
   void start_scan(std::function<void()> request_repaint = {});
 
-  // Starts a print worker with copies of `selected`, `qr`, the names,
-  // `preset` and `density` as they are now, and shows Connecting. The worker
+  // Starts a print worker with copies of `selected`, `qr`, `preset`, the
+  // names and `density` as they are now, and shows Connecting. The worker
   // sends Connecting, Sending, then Done or Failed, asking request_repaint
   // (which must be callable from any thread) after each. Before Done it
   // remembers the address the job printed on (write_last_printer).
-  void start_print(const QrImage& qr, std::string first, std::string last, std::function<void()> request_repaint);
+  void start_print(const QrImage& qr, LabelPreset preset, std::string first, std::string last,
+                   std::function<void()> request_repaint);
 
   // Asks the running worker to stop. A print gives up between its steps (its
   // waits end at once) and reports "Print cancelled."; a scan reports
   // kScanCancelledMessage. The status stays busy until the worker reports.
   void cancel();
-
-  // Draws the panel; defined with the window's code.
-  void ui(const QrState& qr, std::string_view first, std::string_view last,
-          const std::function<void()>& request_repaint);
 
  private:
   template <class Body>

@@ -46,9 +46,6 @@ struct QrState {
   // while payload and background are unchanged, so it is cheap every frame.
   bool ready() const;
 
-  // Draws the "QR preview" section; defined with the window's code.
-  void ui(TextureUploader& uploader);
-
  private:
   // The outcome of the last render, failed ones included, so that asking
   // every frame never renders again.

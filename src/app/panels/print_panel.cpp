@@ -7,6 +7,7 @@
 #include <imgui.h>
 
 #include "app/label_preview.hpp"
+#include "app/panels/panels.hpp"
 #include "app/ui_common.hpp"
 #include "app/widget_rects.hpp"
 #include "label/label_layout.hpp"
@@ -104,49 +105,47 @@ void status_line(const PrintStatus& status) {
 
 }  // namespace
 
-void PrintState::ui(const QrState& qr, std::string_view first, std::string_view last,
-                    const std::function<void()>& request_repaint) {
-  drain_messages(request_repaint);
+void draw_print_panel(PrintState& state, LabelSettings& settings, const QrState& qr, std::string_view first,
+                      std::string_view last, LabelPreview& preview, TextureUploader& uploader,
+                      const std::function<void()>& request_repaint) {
+  state.drain_messages(request_repaint);
 
   ui::heading("Print to Niimbot M2");
   ui::label("Scan for a nearby M2 over USB or Bluetooth, then print the QR label.");
-  const bool is_busy = busy();
+  const bool is_busy = state.busy();
   // The state keeps its last render, so this costs nothing per frame.
   const bool qr_ready = qr.ready();
 
-  if (ui::button("Scan for printers", !is_busy)) start_scan(request_repaint);
-  if (!devices.empty())
-    printer_list(devices, selected);
+  if (ui::button("Scan for printers", !is_busy)) state.start_scan(request_repaint);
+  if (!state.devices.empty())
+    printer_list(state.devices, state.selected);
   else
     ui::label("No printers found yet. Connect USB-C or power on Bluetooth, then scan.");
-  density_row(density);
-  label_row(preset);
+  density_row(state.density);
+  label_row(settings.preset);
 
-  if (const ui::PanelServices& services = ui::panel_services(); services.label_preview && services.uploader) {
-    const QrImage* image = qr_ready ? qr.image() : nullptr;
-    services.label_preview->update(qr.payload.value_or(""), qr.background, image, preset, first, last,
-                                   *services.uploader);
-    label_preview(*services.label_preview);
-  }
+  const QrImage* image = qr_ready ? qr.image() : nullptr;
+  preview.update(qr.payload.value_or(""), qr.background, image, settings.preset, first, last, uploader);
+  label_preview(preview);
 
   // A code too dense for the label would not scan: no print, and the reason
   // beside the button and in its tooltip.
-  const QrImage* shown = qr_ready ? qr.image() : nullptr;
-  const QrPrintCheck density =
-      shown ? check_qr_print(preset, shown->width, shown->height, first, last) : QrPrintCheck{};
+  const QrPrintCheck check =
+      image ? check_qr_print(settings.preset, image->width, image->height, first, last) : QrPrintCheck{};
   const bool clicked = ui::button("Print to Niimbot M2",
-                                  qr_ready && !is_busy && !selected.empty() && density.printable(), kPrintButtonMin);
-  if (!density.printable() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
-    ImGui::SetTooltip("%s", density.message.c_str());
+                                  qr_ready && !is_busy && !state.selected.empty() && check.printable(),
+                                  kPrintButtonMin);
+  if (!check.printable() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+    ImGui::SetTooltip("%s", check.message.c_str());
   if (clicked) {
-    if (std::optional<QrImage> image = qr.color_image())
-      start_print(*image, std::string(first), std::string(last), request_repaint);
+    if (std::optional<QrImage> colour = qr.color_image())
+      state.start_print(*colour, settings.preset, std::string(first), std::string(last), request_repaint);
   } else if (!qr_ready) {
     ui::label("Generate a QR code before printing.");
-  } else if (!density.printable()) {
-    ui::colored_label(ui::kRed, density.message);
+  } else if (!check.printable()) {
+    ui::colored_label(ui::kRed, check.message);
   }
-  status_line(status);
+  status_line(state.status);
 }
 
 }  // namespace tovira

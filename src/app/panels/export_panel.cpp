@@ -4,6 +4,7 @@
 
 #include <imgui.h>
 
+#include "app/panels/panels.hpp"
 #include "app/ui_common.hpp"
 #include "app/widget_rects.hpp"
 #include "export/export_state.hpp"
@@ -26,8 +27,8 @@ void wrap_row_item(bool first, float width) {
 
 }  // namespace
 
-void ExportState::ui(const QrState& qr, std::string_view first, std::string_view last, LabelPreset preset,
-                     SaveDialog& dialog) {
+void draw_export_panel(ExportState& state, const QrState& qr, std::string_view first, std::string_view last,
+                       const LabelSettings& settings, SaveDialog& dialog) {
   ui::heading("Save");
   // The state keeps the last render, so asking every frame costs nothing.
   const bool can_save = qr.ready();
@@ -40,16 +41,16 @@ void ExportState::ui(const QrState& qr, std::string_view first, std::string_view
     if (ui::button(buttons[i], can_save, kButtonMin)) clicked = i;
   }
   switch (clicked) {
-    case 0: save_qr_png(qr.payload, qr.background, dialog); break;
-    case 1: save_sticker(qr.payload, qr.background, dialog); break;
-    case 2: save_m2_label(qr.payload, qr.background, first, last, preset, dialog); break;
+    case 0: state.save_qr_png(qr.payload, qr.background, dialog); break;
+    case 1: state.save_sticker(qr.payload, qr.background, dialog); break;
+    case 2: state.save_m2_label(qr.payload, qr.background, first, last, settings.preset, dialog); break;
     default: break;
   }
 
   ui::label(sticker_description());
-  ui::label(label_layout_description(preset));
-  if (status) ui::colored_label(status_is_error ? ui::kRed : ui::kGreen, *status);
-  ui::record_text("export_status", status.value_or(""));
+  ui::label(label_layout_description(settings.preset));
+  if (state.status) ui::colored_label(state.status_is_error ? ui::kRed : ui::kGreen, *state.status);
+  ui::record_text("export_status", state.status.value_or(""));
 }
 
 }  // namespace tovira

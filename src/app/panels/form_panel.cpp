@@ -8,6 +8,7 @@
 #include <imgui_stdlib.h>
 
 #include "app/date_picker.hpp"
+#include "app/panels/panels.hpp"
 #include "app/ui_common.hpp"
 #include "app/widget_rects.hpp"
 #include "form/emergency_text.hpp"
@@ -186,14 +187,12 @@ void form_contents(ChildInfo& info, const std::vector<std::string>& errors) {
 
 }  // namespace
 
-void FormState::ui() { ui_scrollable(true); }
-
-void FormState::ui_scrollable(bool scroll) {
+void draw_form_panel(FormState& form, bool scroll) {
   if (!scroll) {
-    form_contents(info, errors);
+    form_contents(form.info, form.errors);
     return;
   }
-  if (ImGui::BeginChild("form_scroll", ImVec2{0.0f, 0.0f}, false)) form_contents(info, errors);
+  if (ImGui::BeginChild("form_scroll", ImVec2{0.0f, 0.0f}, false)) form_contents(form.info, form.errors);
   ImGui::EndChild();
 }
 

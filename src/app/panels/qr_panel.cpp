@@ -6,6 +6,7 @@
 
 #include <imgui.h>
 
+#include "app/panels/panels.hpp"
 #include "app/ui_common.hpp"
 #include "app/widget_rects.hpp"
 #include "qr/qr_state.hpp"
@@ -58,32 +59,32 @@ void preview_frame(const Texture* texture) {
 
 }  // namespace
 
-void QrState::ui(TextureUploader& uploader) {
+void draw_qr_panel(QrState& qr, TextureUploader& uploader) {
   ui::heading("QR preview");
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted("Background:");
   ImGui::SameLine();
   bool changed = false;
-  if (background_choice("Solid", background == QrBackground::Solid)) {
-    background = QrBackground::Solid;
+  if (background_choice("Solid", qr.background == QrBackground::Solid)) {
+    qr.background = QrBackground::Solid;
     changed = true;
   }
   ImGui::SameLine();
-  if (background_choice("Transparent", background == QrBackground::Transparent)) {
-    background = QrBackground::Transparent;
+  if (background_choice("Transparent", qr.background == QrBackground::Transparent)) {
+    qr.background = QrBackground::Transparent;
     changed = true;
   }
-  if (changed) refresh_texture(uploader);
+  if (changed) qr.refresh_texture(uploader);
 
-  ui::record_text("payload", payload.value_or(""));
-  if (error) {
-    ui::colored_label(ui::kRed, *error);
-    ui::record_text("qr_error", *error);
+  ui::record_text("payload", qr.payload.value_or(""));
+  if (qr.error) {
+    ui::colored_label(ui::kRed, *qr.error);
+    ui::record_text("qr_error", *qr.error);
     return;
   }
-  preview_frame(texture.get());
-  if (payload) {
-    if (ImGui::CollapsingHeader("Mailto link")) ui::mono_label(*payload);
+  preview_frame(qr.texture.get());
+  if (qr.payload) {
+    if (ImGui::CollapsingHeader("Mailto link")) ui::mono_label(*qr.payload);
     ui::record_item("Mailto link");
   }
 }
