@@ -18,7 +18,8 @@
 
 namespace tovira {
 
-// The label as the printer gets it: luma below 128 is a black dot.
+// The label as the printer gets it: luma below the driver's black threshold
+// is a black dot.
 labelprinter::RgbaImage printed_look(const labelprinter::RgbaImage& label);
 
 class LabelPreview {

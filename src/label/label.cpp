@@ -7,20 +7,13 @@
 #include "label/font.hpp"
 #include "label/label_layout.hpp"
 #include "label/text.hpp"
+#include "labelprinter/encoding.hpp"
 #include "labelprinter/numeric.hpp"
 #include "text/white_space.hpp"
 
 namespace tovira {
 
 using labelprinter::RgbaImage;
-
-namespace {
-
-constexpr double kDotsPerInch = 300.0;
-constexpr double kMillimetresPerInch = 25.4;
-constexpr std::uint32_t kPrintheadDots = 567;  // printable width of the M2 head
-
-}  // namespace
 
 std::pair<std::uint32_t, std::uint32_t> label_millimetres(LabelPreset preset) {
   switch (preset) {
@@ -34,11 +27,8 @@ std::pair<std::uint32_t, std::uint32_t> label_millimetres(LabelPreset preset) {
 }
 
 std::pair<std::uint32_t, std::uint32_t> label_pixels(LabelPreset preset) {
-  const auto dots = [](std::uint32_t mm) {
-    return labelprinter::round_saturating<std::uint32_t>(double(mm) * kDotsPerInch / kMillimetresPerInch);
-  };
   const auto [w, h] = label_millimetres(preset);
-  return {std::min(dots(w), kPrintheadDots), dots(h)};
+  return labelprinter::label_pixels(w, h);
 }
 
 std::string_view display_text(LabelPreset preset) {

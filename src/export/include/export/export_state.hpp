@@ -9,8 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "label/label.hpp"
 #include "export/save_dialog.hpp"
+#include "label/label.hpp"
+#include "labelprinter/encoding.hpp"
 #include "qr/qr_image.hpp"
 
 namespace tovira {
@@ -22,7 +23,7 @@ inline constexpr std::string_view kStickerFileName = "tovira-sticker.png";
 inline constexpr std::string_view kLabelFileName = "tovira-m2-label.png";
 
 // Sticker and label PNGs record this resolution so they print at their real size.
-inline constexpr std::uint32_t kExportDpi = 300;
+inline constexpr std::uint32_t kExportDpi = labelprinter::kDotsPerInch;
 
 struct ExportState {
   std::optional<std::string> status;  // outcome of the last save that reached one

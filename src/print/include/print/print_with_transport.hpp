@@ -19,9 +19,6 @@
 
 namespace tovira {
 
-// Gray values below this print as black dots.
-inline constexpr std::uint8_t kPrintThreshold = 128;
-
 inline constexpr std::string_view kNoProfileMessage = "Handshake did not return a printer profile";
 inline constexpr std::string_view kPrintCancelledMessage = "Print cancelled.";
 inline constexpr std::string_view kNoPrintablePixelsMessage =
@@ -63,10 +60,10 @@ std::expected<void, std::string> print_with_transport(T transport, const labelpr
   if (!printer.profile()) return std::unexpected(std::string(kNoProfileMessage));
   const labelprinter::PrintOptions options = print_options_for(preset, density);
 
-  const bool printable = std::ranges::any_of(gray.pixels, [](std::uint8_t v) { return v < kPrintThreshold; });
+  const bool printable = std::ranges::any_of(gray.pixels, [](std::uint8_t v) { return v < labelprinter::kBlackThreshold; });
   if (!printable) return std::unexpected(std::string(kNoPrintablePixelsMessage));
 
-  const auto encoded = labelprinter::encode_gray(gray, kPrintThreshold);
+  const auto encoded = labelprinter::encode_gray(gray, labelprinter::kBlackThreshold);
   if (!encoded) return std::unexpected("Print failed: " + encoded.error().display());
   if (stop.stop_requested()) return cancelled();
   if (auto printed = labelprinter::print_b1(printer.transport(), *printer.profile(), *encoded, options, clock);
