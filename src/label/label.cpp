@@ -27,8 +27,14 @@ std::pair<std::uint32_t, std::uint32_t> label_millimetres(LabelPreset preset) {
 }
 
 std::pair<std::uint32_t, std::uint32_t> label_pixels(LabelPreset preset) {
+  // The driver's own label_pixels would pull the whole driver into this
+  // library; its geometry is enough.
+  const auto dots = [](std::uint32_t mm) {
+    return labelprinter::round_saturating<std::uint32_t>(double(mm) * labelprinter::kDotsPerInch /
+                                                         labelprinter::kMillimetresPerInch);
+  };
   const auto [w, h] = label_millimetres(preset);
-  return labelprinter::label_pixels(w, h);
+  return {std::min(dots(w), labelprinter::kPrintheadDots), dots(h)};
 }
 
 std::string_view display_text(LabelPreset preset) {

@@ -18,7 +18,8 @@ enum class LabelPreset : std::uint8_t { Mm50x30, Mm40x30, Mm50x70, Mm40x40, Mm25
 inline constexpr LabelPreset kAllLabelPresets[] = {LabelPreset::Mm50x30, LabelPreset::Mm40x30, LabelPreset::Mm50x70,
                                                    LabelPreset::Mm40x40, LabelPreset::Mm25x25QrOnly};
 
-// Width and height in dots, as the printer sizes them (labelprinter::label_pixels):
+// Width and height in dots, as the printer sizes them: round(mm * dots per
+// inch / 25.4), the width capped at the printhead:
 // 567 x 354, 472 x 354, 567 x 827, 472 x 472, 295 x 295.
 std::pair<std::uint32_t, std::uint32_t> label_pixels(LabelPreset preset);
 // Label width and height in millimetres (50 x 30 ... 25 x 25).
