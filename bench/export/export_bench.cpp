@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "export/label.hpp"
-#include "export/sticker.hpp"
+#include "label/label.hpp"
+#include "label/sticker.hpp"
 #include "labelprinter/png.hpp"
 #include "qr/qr_image.hpp"
 #include "sample_uris.hpp"

@@ -1,5 +1,5 @@
 // Writes one layout of a sample URI of a given length as a black-and-white
-// PNG (thresholded at 128, as the printer sees it), for qr_capacity.sh.
+// PNG (thresholded as the printer sees it), for qr_capacity.sh.
 //   qr_capacity_render LAYOUT LENGTH OUT.png
 //   qr_capacity_render --print LENGTH      (prints the URI itself)
 // LAYOUT is "sticker" or a label preset (Mm50x30, Mm40x30, Mm50x70, Mm40x40,
@@ -9,8 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "export/label.hpp"
-#include "export/sticker.hpp"
+#include "label/label.hpp"
+#include "label/sticker.hpp"
+#include "labelprinter/encoding.hpp"
 #include "labelprinter/png.hpp"
 #include "qr/qr_image.hpp"
 #include "sample_uris.hpp"
@@ -56,8 +57,7 @@ int main(int argc, char** argv) {
     }
   }
   const labelprinter::GrayImage gray = labelprinter::to_gray(image);
-  labelprinter::GrayImage bw(gray.width, gray.height);
-  for (std::size_t i = 0; i < gray.pixels.size(); ++i) bw.pixels[i] = gray.pixels[i] < 128 ? 0 : 255;
+  const labelprinter::GrayImage bw = labelprinter::printed_dots(gray);
   if (auto saved = labelprinter::save_png(argv[3], labelprinter::to_rgba(bw)); !saved) {
     std::fprintf(stderr, "%s\n", saved.error().display().c_str());
     return 1;

@@ -1,5 +1,5 @@
 // Writes one layout of a sample URI of a given length as the printer sees it
-// (luma thresholded at 128) for the phone-photo check in scan_check.py.
+// (luma thresholded as the printer does) for the phone-photo check in scan_check.py.
 //   scan_label [--fractional] LAYOUT LENGTH OUT.png   prints "MODULES DOTS_PER_MODULE VERDICT"
 //   scan_label --print LENGTH                         prints the URI itself
 // --fractional draws the whole QR image (symbol and 4 modules of quiet zone)
@@ -15,9 +15,10 @@
 #include <string_view>
 
 #include "../export/sample_uris.hpp"
-#include "export/label.hpp"
-#include "export/label_layout.hpp"
-#include "export/sticker.hpp"
+#include "label/label.hpp"
+#include "label/label_layout.hpp"
+#include "label/sticker.hpp"
+#include "labelprinter/encoding.hpp"
 #include "labelprinter/png.hpp"
 #include "qr/qr_image.hpp"
 
@@ -98,8 +99,7 @@ int main(int argc, char** argv) {
     }
   }
   const labelprinter::GrayImage gray = labelprinter::to_gray(image);
-  labelprinter::GrayImage bw(gray.width, gray.height);
-  for (std::size_t i = 0; i < gray.pixels.size(); ++i) bw.pixels[i] = gray.pixels[i] < 128 ? 0 : 255;
+  const labelprinter::GrayImage bw = labelprinter::printed_dots(gray);
   if (auto saved = labelprinter::save_png(argv[3], labelprinter::to_rgba(bw)); !saved) {
     std::fprintf(stderr, "%s\n", saved.error().c_str());
     return 1;

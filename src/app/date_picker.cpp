@@ -27,7 +27,7 @@ year_month from_int(int v) {
   const int y = v >= 0 ? v / 12 : (v - 11) / 12;
   return year{y} / month{static_cast<unsigned>(v - y * 12 + 1)};
 }
-int to_int(year_month_day d) { return sys_days{d}.time_since_epoch().count(); }
+int to_int(year_month_day d) { return static_cast<int>(sys_days{d}.time_since_epoch().count()); }
 year_month_day from_days(int v) { return year_month_day{sys_days{days{v}}}; }
 
 struct StateKeys {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "export/font.hpp"
+#include "label/font.hpp"
 
 namespace tovira::ui {
 namespace {

@@ -2,7 +2,7 @@
 // inside a frame (the window waits while it is open).
 #pragma once
 
-#include "export/saving/save_dialog.hpp"
+#include "export/save_dialog.hpp"
 
 namespace tovira {
 

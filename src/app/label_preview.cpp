@@ -1,20 +1,12 @@
 #include "app/label_preview.hpp"
 
-#include "export/label_layout.hpp"
+#include "label/label_layout.hpp"
+#include "labelprinter/encoding.hpp"
 
 namespace tovira {
 
 labelprinter::RgbaImage printed_look(const labelprinter::RgbaImage& label) {
-  const labelprinter::GrayImage gray = labelprinter::to_gray(label);
-  labelprinter::RgbaImage out(gray.width, gray.height);
-  for (std::size_t i = 0; i < gray.pixels.size(); ++i) {
-    const std::uint8_t v = gray.pixels[i] < 128 ? 0 : 255;
-    out.pixels[i * 4 + 0] = v;
-    out.pixels[i * 4 + 1] = v;
-    out.pixels[i * 4 + 2] = v;
-    out.pixels[i * 4 + 3] = 255;
-  }
-  return out;
+  return labelprinter::to_rgba(labelprinter::printed_dots(labelprinter::to_gray(label)));
 }
 
 void LabelPreview::update(std::string_view payload, QrBackground background, const QrImage* image,

@@ -10,15 +10,16 @@
 #include <string>
 #include <string_view>
 
-#include "export/label.hpp"
-#include "export/label_layout.hpp"
+#include "label/label.hpp"
+#include "label/label_layout.hpp"
 #include "labelprinter/raster.hpp"
 #include "qr/qr_image.hpp"
 #include "qr/texture.hpp"
 
 namespace tovira {
 
-// The label as the printer gets it: luma below 128 is a black dot.
+// The label as the printer gets it: luma below the driver's black threshold
+// is a black dot.
 labelprinter::RgbaImage printed_look(const labelprinter::RgbaImage& label);
 
 class LabelPreview {

@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "app/panels/panels.hpp"
 #include "app/ui_common.hpp"
 #include "app/widget_rects.hpp"
 #include "mailto/mailto.hpp"
@@ -30,7 +31,6 @@ ToviraApp::ToviraApp(TextureUploader& uploader, SaveDialog& dialog, std::functio
     : uploader_(uploader), dialog_(dialog), request_repaint_(std::move(request_repaint)) {}
 
 void ToviraApp::update() {
-  ui::set_panel_services({&uploader_, &label_preview_});
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(viewport->WorkPos);
   ImGui::SetNextWindowSize(viewport->WorkSize);
@@ -93,7 +93,7 @@ void ToviraApp::body() {
   ui::record_text("layout", two_columns ? "two columns" : "single column");
   if (!two_columns) {
     if (ImGui::BeginChild("body_scroll", avail, false)) {
-      form.ui_scrollable(false);
+      draw_form_panel(form, false);
       ImGui::Separator();
       qr_panel();
     }
@@ -103,7 +103,7 @@ void ToviraApp::body() {
   const float form_width = std::floor(avail.x * kFormColumnShare);
   if (ImGui::BeginChild("form_column", ImVec2{form_width, avail.y}, false,
                         ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse))
-    form.ui_scrollable(true);
+    draw_form_panel(form, true);
   ImGui::EndChild();
   ImGui::SameLine();
   ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
@@ -118,12 +118,12 @@ void ToviraApp::qr_panel() {
   const bool valid = form.validate();
   if (ui::button("Generate QR Code", valid)) qr.generate(build_uri(form.info), uploader_);
   ImGui::Dummy(ImVec2{0.0f, pt(kSpaceBeforePreview)});
-  qr.ui(uploader_);
+  draw_qr_panel(qr, uploader_);
   ImGui::Separator();
   const auto [first, last] = label_name_parts(form.info);
-  export_.ui(qr, first, last, print.preset, dialog_);
+  draw_export_panel(export_, qr, first, last, label, dialog_);
   ImGui::Separator();
-  print.ui(qr, first, last, request_repaint_);
+  draw_print_panel(print, label, qr, first, last, label_preview_, uploader_, request_repaint_);
 }
 
 void ToviraApp::footer() {

@@ -6,9 +6,10 @@
 #include <string>
 
 #include "app/label_preview.hpp"
-#include "export/saving/export_state.hpp"
-#include "export/saving/save_dialog.hpp"
+#include "export/export_state.hpp"
+#include "export/save_dialog.hpp"
 #include "form/form_state.hpp"
+#include "label/label_settings.hpp"
 #include "print/print_state.hpp"
 #include "qr/qr_state.hpp"
 #include "qr/texture.hpp"
@@ -40,6 +41,7 @@ class ToviraApp {
   QrState qr;
   ExportState export_;
   PrintState print;
+  LabelSettings label;  // the label size, shared by saving and printing
 
  private:
   void header_row();

@@ -11,15 +11,12 @@ namespace tovira::ui {
 namespace {
 float g_scale = 1.0f;
 Fonts g_fonts;
-PanelServices g_services;
 }  // namespace
 
 void set_scale(float s) { g_scale = s > 0.0f ? s : 1.0f; }
 float scale() { return g_scale; }
 void set_fonts(const Fonts& f) { g_fonts = f; }
 const Fonts& fonts() { return g_fonts; }
-void set_panel_services(const PanelServices& services) { g_services = services; }
-const PanelServices& panel_services() { return g_services; }
 
 void heading(std::string_view text) {
   if (g_fonts.heading) ImGui::PushFont(g_fonts.heading);

@@ -7,11 +7,6 @@
 
 #include <imgui.h>
 
-namespace tovira {
-class TextureUploader;
-class LabelPreview;
-}  // namespace tovira
-
 namespace tovira::ui {
 
 // Monitor content scale (1 on a 96-dpi screen). Every size written in points
@@ -19,15 +14,6 @@ namespace tovira::ui {
 void set_scale(float scale);
 float scale();
 inline float pt(float points) { return points * scale(); }
-
-// What the panels' ui() need from the window beyond their arguments; the
-// application object sets it before drawing them.
-struct PanelServices {
-  TextureUploader* uploader = nullptr;
-  LabelPreview* label_preview = nullptr;
-};
-void set_panel_services(const PanelServices& services);
-const PanelServices& panel_services();
 
 // Fonts registered by the window at start (and again when the scale changes).
 struct Fonts {

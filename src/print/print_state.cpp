@@ -8,7 +8,7 @@
 
 #include "export/label_layout.hpp"
 #include "print/discovery.hpp"
-#include "print/memory.hpp"
+#include "print/last_printer.hpp"
 #include "print/print_job.hpp"
 #include "print/print_with_transport.hpp"
 #include "print/stop_clock.hpp"
@@ -46,7 +46,7 @@ PrintSeams default_print_seams() {
 
 PrintState::PrintState() : PrintState(default_print_seams()) {}
 
-PrintState::PrintState(PrintSeams seams) : selected(read_memory(seams.memory_dir)), seams_(std::move(seams)) {}
+PrintState::PrintState(PrintSeams seams) : selected(read_last_printer(seams.memory_dir)), seams_(std::move(seams)) {}
 
 void PrintState::drain_messages(const std::function<void()>& request_repaint) {
   while (receiver) {
@@ -138,7 +138,7 @@ void PrintState::start_scan(std::function<void()> request_repaint) {
   });
 }
 
-void PrintState::start_print(const QrImage& qr, std::string first, std::string last,
+void PrintState::start_print(const QrImage& qr, LabelPreset preset, std::string first, std::string last,
                              std::function<void()> request_repaint) {
   // The panel disables its button for such codes; this stops every other way in.
   if (QrPrintCheck check = check_qr_print(preset, qr.width, qr.height, first, last); !check.printable()) {
@@ -151,9 +151,9 @@ void PrintState::start_print(const QrImage& qr, std::string first, std::string l
   status = PrintStatus::connecting();
   start_worker([sender = std::move(sender), print = seams_.print, repaint = std::move(request_repaint),
                 memory_dir = seams_.memory_dir, address = selected, qr, first = std::move(first),
-                last = std::move(last), preset = preset, density = density](std::stop_token stop) mutable {
-    auto report = [&](PrintStatus status) {
-      sender.send(std::move(status));  // a dropped receiver is no reason to stop
+                last = std::move(last), preset, density = density](std::stop_token stop) mutable {
+    auto report = [&](PrintStatus next) {
+      sender.send(std::move(next));  // a dropped receiver is no reason to stop
       if (repaint) repaint();
     };
     try {
@@ -163,7 +163,7 @@ void PrintState::start_print(const QrImage& qr, std::string first, std::string l
       if (printed) {
         // The printer this job reached, whatever is selected by now; written
         // here because the write waits for the disk.
-        write_memory(address, memory_dir);
+        write_last_printer(address, memory_dir);
         report(PrintStatus::done(std::string(kPrintDoneMessage)));
       } else {
         // A stopped job fails with whatever step it was in; say why instead.

@@ -14,7 +14,8 @@
 
 #include <unistd.h>
 
-#include "print/memory.hpp"
+#include "label/label_settings.hpp"
+#include "print/last_printer.hpp"
 #include "print/print_state.hpp"
 #include "print/stop_clock.hpp"
 
@@ -125,13 +126,13 @@ TEST(WorkerChannel, SendingToADroppedReceiverFailsQuietly) {
 }
 
 TEST_F(PrintStateTest, StartsWithTheRememberedPrinterAndDefaults) {
-  write_memory("usb:COM7", dir_);
+  write_last_printer("usb:COM7", dir_);
   PrintState state(seams());
   EXPECT_EQ(state.selected, "usb:COM7");
   EXPECT_EQ(state.status, PrintStatus::idle());
   EXPECT_TRUE(state.devices.empty());
   EXPECT_FALSE(state.receiver);
-  EXPECT_EQ(state.preset, LabelPreset::Mm50x30);
+  EXPECT_EQ(LabelSettings{}.preset, LabelPreset::Mm50x30);
   EXPECT_EQ(state.density, 3);
 }
 
@@ -262,15 +263,16 @@ TEST_F(PrintStateTest, PrintWorkerUsesTheSettingsOfTheClickAndRemembersTheSelect
   }));
   state.selected = "usb:COM3";
   state.density = 5;
-  state.preset = LabelPreset::Mm40x40;
+  LabelSettings settings;
+  settings.preset = LabelPreset::Mm40x40;
   const QrImage qr{1, 1, {labelprinter::kOpaqueBlack}};
-  state.start_print(qr, "Ada", "Lovelace", [&] { ++worker_repaints; });
+  state.start_print(qr, settings.preset, "Ada", "Lovelace", [&] { ++worker_repaints; });
   EXPECT_EQ(state.status, PrintStatus::connecting());
 
   // The user changes everything while the job runs.
   state.selected = "usb:COM4";
   state.density = 1;
-  state.preset = LabelPreset::Mm25x25QrOnly;
+  settings.preset = LabelPreset::Mm25x25QrOnly;
   std::vector<Kind> seen;
   const auto record = [&] { seen.push_back(state.status.kind); };
   while (seen.size() < 2) {
@@ -311,7 +313,7 @@ TEST_F(PrintStateTest, PrintWorkerOutcomes) {
     SCOPED_TRACE(c.name);
     PrintState state(seams({}, c.print));
     state.selected = "usb:COM3";
-    state.start_print(QrImage{}, "", "", {});
+    state.start_print(QrImage{}, LabelPreset::Mm50x30, "", "", {});
     run_frames_until_closed(state);
     EXPECT_EQ(state.status, c.final_status);
     EXPECT_EQ(memory(), "<missing>");
@@ -544,7 +546,7 @@ TEST_F(PrintStateTest, DroppingTheStateStopsAndJoinsARunningPrint) {
   {
     PrintState state(seams({}, job.function()));
     state.selected = "usb:COM3";
-    state.start_print(QrImage{}, "", "", [&] {
+    state.start_print(QrImage{}, LabelPreset::Mm50x30, "", "", [&] {
       if (dropped) ++repaints_after_drop;
     });
     while (!job.started) std::this_thread::sleep_for(1ms);
@@ -565,7 +567,7 @@ TEST_F(PrintStateTest, ACancelledWorkerSaysSoWhenItHasStopped) {
                          }),
                          job.function()));
   state.selected = "usb:COM3";
-  state.start_print(QrImage{}, "", "", {});
+  state.start_print(QrImage{}, LabelPreset::Mm50x30, "", "", {});
   while (!job.started) std::this_thread::sleep_for(1ms);
   state.cancel();
   EXPECT_TRUE(state.busy());  // until the worker reports

@@ -1,7 +1,5 @@
 // From a gray label image to printer raster rows: thresholding into packed
 // one-bit rows, run merging, the row packets, and the label sizing helpers.
-// Geometry: 300 dots per inch (L mm = L * 300 / 25.4 dots), printhead 567
-// dots wide.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +13,16 @@
 #include "labelprinter/raster.hpp"
 
 namespace labelprinter {
+
+// The printer's geometry: 300 dots per inch, so L mm is L * 300 / 25.4
+// dots, and a printhead 567 dots wide.
+inline constexpr std::uint32_t kDotsPerInch = 300;
+inline constexpr double kMillimetresPerInch = 25.4;
+inline constexpr std::uint32_t kPrintheadDots = 567;
+
+// The threshold labels are printed with: a dot whose gray value is below it
+// prints black.
+inline constexpr std::uint8_t kBlackThreshold = 128;
 
 // Longest run of identical rows one entry may carry.
 inline constexpr std::uint8_t kMaxRowRepeat = 200;
@@ -104,6 +112,14 @@ inline constexpr std::uint32_t kMaxEncodedHeight = 65535;
 // height 65536 exceeds 65535 rows") instead of wrapping.
 Result<EncodedImage> encode_gray(const GrayImage& image, std::uint8_t threshold);
 
+// The dots encode_gray(image, threshold) prints, as an image: 0 where a dot
+// prints, 255 where none does. For previews of what the printer will make.
+inline GrayImage printed_dots(const GrayImage& image, std::uint8_t threshold = kBlackThreshold) {
+  GrayImage out(image.width, image.height);
+  for (std::size_t i = 0; i < image.pixels.size(); ++i) out.pixels[i] = image.pixels[i] < threshold ? 0 : 255;
+  return out;
+}
+
 // Extends the last entry when it is the same kind, (for Bitmap) has the same
 // bytes, and its repeat is below 200; otherwise appends `entry`.
 void merge_or_push(std::vector<EncodedRow>& rows, EncodedRow entry);
@@ -115,11 +131,11 @@ void merge_or_push(std::vector<EncodedRow>& rows, EncodedRow entry);
 Result<std::vector<Packet>> row_packets_for_image(const EncodedImage& image);
 
 // Millimetres to dots, each rounded half away from zero (double precision,
-// saturated to u32); the width is capped at the printhead (567).
+// saturated to u32); the width is capped at the printhead (kPrintheadDots).
 std::pair<std::uint32_t, std::uint32_t> label_pixels(std::uint32_t width_mm, std::uint32_t height_mm);
 
 // Places a picture, shrunk to fit (never enlarged) and centred, on an opaque
-// white canvas of the label's size in dots (width capped at 567), and returns
+// white canvas of the label's size in dots (width capped at kPrintheadDots), and returns
 // the canvas in gray. InvalidImage "label dimensions must be non-zero" when
 // the label is 0 dots in either direction.
 Result<GrayImage> fit_to_label(const RgbaImage& picture, LabelSize size);

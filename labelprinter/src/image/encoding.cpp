@@ -9,9 +9,9 @@
 namespace labelprinter {
 namespace {
 
-constexpr std::uint32_t kPrintheadDots = 567;
-
-std::uint32_t mm_to_dots(std::uint32_t mm) { return round_saturating<std::uint32_t>(mm * 300.0 / 25.4); }
+std::uint32_t mm_to_dots(std::uint32_t mm) {
+  return round_saturating<std::uint32_t>(mm * double(kDotsPerInch) / kMillimetresPerInch);
+}
 
 // Floor division, so a picture larger than the canvas is centred correctly.
 std::int64_t half_rounded_down(std::int64_t value) { return value >= 0 ? value / 2 : -((-value + 1) / 2); }

@@ -1,0 +1,199 @@
+// Drawing of the form: four framed sections of labelled inputs bound
+// straight to the record's strings, the date row and the message list.
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include "app/date_picker.hpp"
+#include "app/panels/panels.hpp"
+#include "app/ui_common.hpp"
+#include "app/widget_rects.hpp"
+#include "form/emergency_text.hpp"
+#include "form/form_state.hpp"
+
+namespace tovira {
+namespace {
+
+using ui::pt;
+
+constexpr float kSpaceAfterInput = 4.0f;
+constexpr float kSpaceAfterSection = 8.0f;
+constexpr float kSectionMargin = 6.0f;
+constexpr float kInlineLabelSlot = 140.0f;
+constexpr float kStateZipGap = 12.0f;
+// Width of a single-line input, as wide as a comfortable phone number or
+// name; narrower only when the region is.
+constexpr float kInputWidth = 280.0f;
+constexpr int kMultilineRows = 4;
+constexpr std::chrono::year_month_day kWorkingDate{std::chrono::year{2015}, std::chrono::January, std::chrono::day{1}};
+
+void vertical_space(float points) { ImGui::Dummy(ImVec2{0.0f, pt(points)}); }
+
+float input_width() { return std::min(pt(kInputWidth), ImGui::GetContentRegionAvail().x - pt(kSectionMargin)); }
+
+// A group frame with an outline and no fill; the contents get a heading.
+template <class Contents>
+void form_section(const char* title, Contents&& contents) {
+  ImGui::PushID(title);
+  const float margin = pt(kSectionMargin);
+  const ImVec2 start = ImGui::GetCursorScreenPos();
+  const float width = ImGui::GetContentRegionAvail().x;
+  ImGui::BeginGroup();
+  ImGui::SetCursorScreenPos(ImVec2{start.x + margin, start.y + margin});
+  ImGui::BeginGroup();
+  ui::heading(title);
+  contents();
+  ImGui::EndGroup();
+  const float inner_bottom = ImGui::GetItemRectMax().y;
+  ImGui::SetCursorScreenPos(ImVec2{start.x, inner_bottom});
+  ImGui::Dummy(ImVec2{width, std::max(0.0f, margin - ImGui::GetStyle().ItemSpacing.y)});
+  ImGui::EndGroup();
+  const ImGuiStyle& style = ImGui::GetStyle();
+  ImGui::GetWindowDrawList()->AddRect(start, ImVec2{start.x + width, ImGui::GetItemRectMax().y},
+                                      ImGui::GetColorU32(ImGuiCol_Border), style.ChildRounding);
+  ImGui::PopID();
+}
+
+void record_item_and_scroll(const std::string& key, const std::string& text) {
+  ui::scroll_on_focus();
+  ui::record_item(key);
+  if (ImGui::IsItemActive()) {
+    ui::record_text("active_field", key);
+    ui::record_text("active_field_text", text);
+  }
+}
+
+void field_label(const std::string& label) { ImGui::TextUnformatted(label.c_str()); }
+
+void labeled_singleline(const std::string& label, std::string& text) {
+  field_label(label);
+  ImGui::SetNextItemWidth(input_width());
+  ImGui::InputText(("##" + label).c_str(), &text);
+  record_item_and_scroll(label, text);
+  vertical_space(kSpaceAfterInput);
+}
+
+void labeled_multiline(const std::string& label, std::string& text) {
+  field_label(label);
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float height = ImGui::GetTextLineHeight() * kMultilineRows + style.FramePadding.y * 2.0f;
+  ImGui::InputTextMultiline(("##" + label).c_str(), &text, ImVec2{input_width(), height});
+  record_item_and_scroll(label, text);
+  vertical_space(kSpaceAfterInput);
+}
+
+// The label centred in a fixed slot, so the inline inputs line up.
+void inline_label(const std::string& label) {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const ImVec2 size{pt(kInlineLabelSlot), std::max(ImGui::GetFrameHeight(), ImGui::GetTextLineHeight())};
+  ImGui::Dummy(size);
+  const ImVec2 text = ImGui::CalcTextSize(label.c_str());
+  ImGui::GetWindowDrawList()->AddText(ImVec2{at.x + (size.x - text.x) * 0.5f, at.y + (size.y - text.y) * 0.5f},
+                                      ImGui::GetColorU32(ImGuiCol_Text), label.c_str());
+  ImGui::SameLine();
+}
+
+void labeled_inline_singleline(const std::string& label, std::string& text) {
+  inline_label(label);
+  ImGui::SetNextItemWidth(std::max(pt(40.0f), ImGui::GetContentRegionAvail().x - pt(kSectionMargin)));
+  ImGui::InputText(("##" + label).c_str(), &text);
+  record_item_and_scroll(label, text);
+  vertical_space(kSpaceAfterInput);
+}
+
+void state_zip_row(std::string& state, std::string& zip) {
+  inline_label("State");
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float fixed = pt(kStateZipGap) + ui::text_width("Zip") + style.ItemSpacing.x + pt(kSectionMargin);
+  const float each = std::clamp((ImGui::GetContentRegionAvail().x - fixed) * 0.5f, pt(40.0f), pt(kInputWidth));
+  ImGui::SetNextItemWidth(each);
+  ImGui::InputText("##State", &state);
+  record_item_and_scroll("State", state);
+  ImGui::SameLine(0.0f, pt(kStateZipGap));
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted("Zip");
+  ImGui::SameLine();
+  ImGui::SetNextItemWidth(each);
+  ImGui::InputText("##Zip", &zip);
+  record_item_and_scroll("Zip", zip);
+  vertical_space(kSpaceAfterInput);
+}
+
+void date_of_birth_picker(std::optional<std::chrono::year_month_day>& date_of_birth) {
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted("Date of birth");
+  ImGui::SameLine();
+  std::chrono::year_month_day working = date_of_birth.value_or(kWorkingDate);
+  if (ui::date_picker_button("dob", working)) date_of_birth = working;
+  ImGui::SameLine();
+  const std::string shown = date_of_birth ? format_day_month_year(*date_of_birth) : "No date selected";
+  ui::label(shown);
+  ui::record_text("date_of_birth", shown);
+  if (date_of_birth) {
+    ImGui::SameLine();
+    if (ui::button("Clear")) date_of_birth.reset();
+  }
+  vertical_space(kSpaceAfterInput);
+}
+
+void form_contents(ChildInfo& info, const std::vector<std::string>& errors) {
+  ui::heading("Child information");
+  form_section("Identity", [&] {
+    labeled_singleline("First name", info.first_name);
+    labeled_singleline("Middle name", info.middle_name);
+    labeled_singleline("Last name", info.last_name);
+    labeled_singleline("Nick name", info.nick_name);
+    labeled_singleline("Parent / guardian name", info.parent_guardian_name);
+    labeled_singleline("Gender", info.gender);
+    date_of_birth_picker(info.date_of_birth);
+  });
+  vertical_space(kSpaceAfterSection);
+  form_section("Physical description", [&] {
+    labeled_singleline("Height (inches)", info.height_inches);
+    labeled_singleline("Weight (pounds)", info.weight_pounds);
+    labeled_singleline("Eyes", info.eyes);
+    labeled_singleline("Hair", info.hair);
+    labeled_singleline("Glasses", info.glasses);
+    labeled_singleline("Race", info.race);
+    labeled_multiline("Health considerations and notes", info.health_notes);
+  });
+  vertical_space(kSpaceAfterSection);
+  form_section("Contact", [&] {
+    labeled_singleline("Primary phone number", info.primary_phone);
+    labeled_multiline("Alternate phone numbers", info.alternate_phones);
+  });
+  vertical_space(kSpaceAfterSection);
+  form_section("Address", [&] {
+    labeled_inline_singleline("Address", info.address);
+    labeled_inline_singleline("City", info.city);
+    state_zip_row(info.state, info.zip);
+  });
+  vertical_space(kSpaceAfterSection);
+
+  std::string joined;
+  if (!errors.empty()) {
+    ImGui::Separator();
+    ui::colored_label(ui::kRed, "Fix these issues before generating a QR code:");
+    for (const std::string& message : errors) {
+      ui::colored_label(ui::kRed, "\u2022 " + message);
+      joined += message + "\n";
+    }
+  }
+  ui::record_text("form_errors", joined);
+}
+
+}  // namespace
+
+void draw_form_panel(FormState& form, bool scroll) {
+  if (!scroll) {
+    form_contents(form.info, form.errors);
+    return;
+  }
+  if (ImGui::BeginChild("form_scroll", ImVec2{0.0f, 0.0f}, false)) form_contents(form.info, form.errors);
+  ImGui::EndChild();
+}
+
+}  // namespace tovira

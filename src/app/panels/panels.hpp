@@ -1,0 +1,42 @@
+// The window's four panels. Each draws the state it is given into the
+// current ImGui window and applies what the user did to it; the states know
+// nothing of the GUI.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "export/export_state.hpp"
+#include "export/save_dialog.hpp"
+#include "form/form_state.hpp"
+#include "label/label_settings.hpp"
+#include "print/print_state.hpp"
+#include "qr/qr_state.hpp"
+#include "qr/texture.hpp"
+
+namespace tovira {
+
+class LabelPreview;
+
+// The form's four sections and its messages; with `scroll` false the caller
+// provides the scrolling, otherwise the form scrolls in an area of its own.
+void draw_form_panel(FormState& form, bool scroll);
+
+// The "QR preview" section: background choice (re-rendering through
+// `uploader` when it changes), the preview or the render error, the link.
+void draw_qr_panel(QrState& qr, TextureUploader& uploader);
+
+// The "Save" panel: runs a clicked save action on `state` for the label size
+// in `settings`, `first` and `last` being the name parts printed on labels.
+void draw_export_panel(ExportState& state, const QrState& qr, std::string_view first, std::string_view last,
+                       const LabelSettings& settings, SaveDialog& dialog);
+
+// The print panel: applies the workers' messages, then draws the scan, the
+// printer list, density, the label size (which it edits in `settings`), the
+// label preview and the print button. request_repaint must be callable from
+// any thread: the workers call it.
+void draw_print_panel(PrintState& state, LabelSettings& settings, const QrState& qr, std::string_view first,
+                      std::string_view last, LabelPreview& preview, TextureUploader& uploader,
+                      const std::function<void()>& request_repaint);
+
+}  // namespace tovira

@@ -1,0 +1,151 @@
+// Drawing of the "Print to Niimbot M2" panel: scan button, printer list,
+// density, label size, a preview of the label as it would print, the print
+// button and the status line.
+#include <algorithm>
+#include <string>
+
+#include <imgui.h>
+
+#include "app/label_preview.hpp"
+#include "app/panels/panels.hpp"
+#include "app/ui_common.hpp"
+#include "app/widget_rects.hpp"
+#include "label/label_layout.hpp"
+#include "print/print_state.hpp"
+#include "qr/qr_state.hpp"
+
+namespace tovira {
+namespace {
+
+using ui::pt;
+
+const ImVec2 kPrintButtonMin{200.0f, 32.0f};
+constexpr float kSliderWidth = 160.0f;
+constexpr float kComboWidth = 260.0f;
+// The label preview fits this box (points), keeping its proportions.
+constexpr float kPreviewMaxWidth = 260.0f;
+constexpr float kPreviewMaxHeight = 200.0f;
+const ImVec4 kWarning{1.0f, 0.75f, 0.2f, 1.0f};
+
+void printer_list(const std::vector<PrinterDeviceEntry>& devices, std::string& selected) {
+  const auto current = std::find_if(devices.begin(), devices.end(),
+                                    [&](const PrinterDeviceEntry& e) { return e.address == selected; });
+  const char* face = current != devices.end() ? current->label.c_str() : "";
+  ImGui::SetNextItemWidth(pt(kComboWidth));
+  if (ImGui::BeginCombo("Printer", face)) {
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+      ImGui::PushID(static_cast<int>(i));
+      const bool is_selected = devices[i].address == selected;
+      if (ImGui::Selectable(devices[i].label.c_str(), is_selected)) selected = devices[i].address;
+      ui::record_item(devices[i].label);
+      if (is_selected) ImGui::SetItemDefaultFocus();
+      ImGui::PopID();
+    }
+    ImGui::EndCombo();
+  }
+  ui::record_item("Printer");
+  ui::record_text("printer_selected", face);
+}
+
+void density_row(std::uint8_t& density) {
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted("Density:");
+  ImGui::SameLine();
+  int value = density;
+  ImGui::SetNextItemWidth(pt(kSliderWidth));
+  if (ImGui::SliderInt("density", &value, 1, 5, "%d", ImGuiSliderFlags_AlwaysClamp))
+    density = static_cast<std::uint8_t>(std::clamp(value, 1, 5));
+  ui::record_item("density");
+}
+
+void label_row(LabelPreset& preset) {
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted("Label:");
+  ImGui::SameLine();
+  ImGui::SetNextItemWidth(pt(kComboWidth));
+  const std::string face(display_text(preset));
+  if (ImGui::BeginCombo("##m2_label_preset", face.c_str())) {
+    for (const LabelPreset candidate : kAllLabelPresets) {
+      const std::string text(display_text(candidate));
+      const bool is_selected = candidate == preset;
+      if (ImGui::Selectable(text.c_str(), is_selected)) preset = candidate;
+      ui::record_item(text);
+      if (is_selected) ImGui::SetItemDefaultFocus();
+    }
+    ImGui::EndCombo();
+  }
+  ui::record_item("m2_label_preset");
+}
+
+// The label as it would print, on a thin outline, scaled down to fit.
+void label_preview(const LabelPreview& preview) {
+  if (!preview.present() || !preview.texture() || preview.width() == 0 || preview.height() == 0) return;
+  const float w = static_cast<float>(preview.width());
+  const float h = static_cast<float>(preview.height());
+  const float scale = std::min({pt(kPreviewMaxWidth) / w, pt(kPreviewMaxHeight) / h, 1.0f});
+  ImGui::Image(reinterpret_cast<ImTextureID>(preview.texture()->id()), ImVec2{w * scale, h * scale}, ImVec2{0, 0},
+               ImVec2{1, 1}, ImVec4{1, 1, 1, 1}, ImGui::GetStyleColorVec4(ImGuiCol_Border));
+  ui::record_item("label_preview");
+  if (preview.too_dense()) ui::colored_label(kWarning, kDenseQrWarning);
+}
+
+void status_line(const PrintStatus& status) {
+  const std::string line = status.line();
+  ui::record_text("print_status", line);
+  switch (status.kind) {
+    case PrintStatus::Kind::Idle: return;
+    case PrintStatus::Kind::Done: ui::colored_label(ui::kGreen, line); return;
+    case PrintStatus::Kind::Failed: ui::colored_label(ui::kRed, line); return;
+    case PrintStatus::Kind::Notice:
+    case PrintStatus::Kind::Scanning:
+    case PrintStatus::Kind::Connecting:
+    case PrintStatus::Kind::Sending: ui::label(line); return;
+  }
+}
+
+}  // namespace
+
+void draw_print_panel(PrintState& state, LabelSettings& settings, const QrState& qr, std::string_view first,
+                      std::string_view last, LabelPreview& preview, TextureUploader& uploader,
+                      const std::function<void()>& request_repaint) {
+  state.drain_messages(request_repaint);
+
+  ui::heading("Print to Niimbot M2");
+  ui::label("Scan for a nearby M2 over USB or Bluetooth, then print the QR label.");
+  const bool is_busy = state.busy();
+  // The state keeps its last render, so this costs nothing per frame.
+  const bool qr_ready = qr.ready();
+
+  if (ui::button("Scan for printers", !is_busy)) state.start_scan(request_repaint);
+  if (!state.devices.empty())
+    printer_list(state.devices, state.selected);
+  else
+    ui::label("No printers found yet. Connect USB-C or power on Bluetooth, then scan.");
+  density_row(state.density);
+  label_row(settings.preset);
+
+  const QrImage* image = qr_ready ? qr.image() : nullptr;
+  preview.update(qr.payload.value_or(""), qr.background, image, settings.preset, first, last, uploader);
+  label_preview(preview);
+
+  // A code too dense for the label would not scan: no print, and the reason
+  // beside the button and in its tooltip.
+  const QrPrintCheck check =
+      image ? check_qr_print(settings.preset, image->width, image->height, first, last) : QrPrintCheck{};
+  const bool clicked = ui::button("Print to Niimbot M2",
+                                  qr_ready && !is_busy && !state.selected.empty() && check.printable(),
+                                  kPrintButtonMin);
+  if (!check.printable() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+    ImGui::SetTooltip("%s", check.message.c_str());
+  if (clicked) {
+    if (std::optional<QrImage> colour = qr.color_image())
+      state.start_print(*colour, settings.preset, std::string(first), std::string(last), request_repaint);
+  } else if (!qr_ready) {
+    ui::label("Generate a QR code before printing.");
+  } else if (!check.printable()) {
+    ui::colored_label(ui::kRed, check.message);
+  }
+  status_line(state.status);
+}
+
+}  // namespace tovira

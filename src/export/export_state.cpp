@@ -1,0 +1,106 @@
+#include "export/export_state.hpp"
+
+#include <charconv>
+#include <expected>
+#include <filesystem>
+
+#include "label/sticker.hpp"
+#include "files/atomic_write.hpp"
+#include "labelprinter/numeric.hpp"
+#include "labelprinter/png.hpp"
+
+namespace tovira {
+namespace {
+
+std::optional<QrImage> render(const std::optional<std::string>& payload, QrBackground background) {
+  if (!payload) return std::nullopt;
+  auto image = render_qr(*payload, background);
+  if (!image) return std::nullopt;
+  return std::move(*image);
+}
+
+// The image library checks the name and encodes; the file is replaced whole
+// or not at all. The error text is what follows "Could not save ...: ".
+std::expected<void, std::string> save_png_file(const std::filesystem::path& path, const labelprinter::RgbaImage& image,
+                                               std::optional<std::uint32_t> dpi = std::nullopt) {
+  if (auto named = labelprinter::check_png_file_name(path); !named) return std::unexpected(named.error().message());
+  auto bytes = labelprinter::encode_png(image, dpi);
+  if (!bytes) return std::unexpected(bytes.error().message());
+  if (auto written = write_file_atomically(path, *bytes); !written) return std::unexpected(written.error().message());
+  return {};
+}
+
+}  // namespace
+
+void ExportState::set_status(std::string text, bool is_error) {
+  status = std::move(text);
+  status_is_error = is_error;
+}
+
+void ExportState::save_qr_png(const std::optional<std::string>& payload, QrBackground background,
+                              SaveDialog& dialog) {
+  const std::optional<QrImage> qr = render(payload, background);
+  if (!qr) return set_status("Generate a QR code before saving.", true);
+  const auto path = dialog.ask(kQrFileName, kPngFilterName, kPngExtension);
+  if (!path) return;
+  if (auto saved = save_png_file(*path, color_image_to_rgba(*qr)); !saved)
+    return set_status("Could not save PNG: " + saved.error(), true);
+  set_status("Saved QR code to " + path->string(), false);
+}
+
+void ExportState::save_sticker(const std::optional<std::string>& payload, QrBackground background,
+                               SaveDialog& dialog) {
+  const std::optional<QrImage> qr = render(payload, background);
+  if (!qr) return set_status("Generate a QR code before exporting a sticker layout.", true);
+  const auto path = dialog.ask(kStickerFileName, kPngFilterName, kPngExtension);
+  if (!path) return;
+  if (auto saved = save_png_file(*path, compose_sticker(*qr), kExportDpi); !saved)
+    return set_status("Could not save sticker layout: " + saved.error(), true);
+  set_status("Saved sticker layout to " + path->string(), false);
+}
+
+void ExportState::save_m2_label(const std::optional<std::string>& payload, QrBackground background,
+                                std::string_view first, std::string_view last, LabelPreset preset,
+                                SaveDialog& dialog) {
+  const std::optional<QrImage> qr = render(payload, background);
+  if (!qr) return set_status("Generate a QR code before exporting an M2 label layout.", true);
+  const auto path = dialog.ask(kLabelFileName, kPngFilterName, kPngExtension);
+  if (!path) return;
+  if (auto saved = save_png_file(*path, compose_m2_label(*qr, preset, first, last), kExportDpi); !saved)
+    return set_status("Could not save M2 label layout: " + saved.error(), true);
+  set_status("Saved M2 label layout to " + path->string(), false);
+}
+
+std::string sticker_description() {
+  // One decimal, written without the C locale so the point stays a point.
+  const auto inches = [](double value) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1).ptr;
+    return std::string(text, end) + "\"";
+  };
+  return "Sticker layout: " + inches(kStickerWidthInches) + " x " + inches(kStickerHeightInches) + " at " +
+         std::to_string(labelprinter::round_saturating<int>(kStickerDotsPerInch)) + " DPI with a " +
+         inches(kStickerQrInches) + " QR code.";
+}
+
+std::string label_layout_description(LabelPreset preset) {
+  const auto [width_mm, height_mm] = label_millimetres(preset);
+  const std::string size = std::to_string(width_mm) + "\u00D7" + std::to_string(height_mm) + " mm";
+  const std::string dpi = std::to_string(kExportDpi);
+  switch (preset) {
+    case LabelPreset::Mm50x70:
+      return "M2 label layout (" + size + "): name centered above a wide QR at " + dpi +
+             " DPI (matches Print label size).";
+    case LabelPreset::Mm40x40:
+      return "M2 label layout (" + size + "): name on one line above the QR at " + dpi +
+             " DPI (matches Print label size).";
+    case LabelPreset::Mm50x30:
+    case LabelPreset::Mm40x30:
+    case LabelPreset::Mm25x25QrOnly:
+      break;
+  }
+  return "M2 label layout (" + size + "): QR on the left and name rotated on the right at " + dpi +
+         " DPI (matches Print label size).";
+}
+
+}  // namespace tovira

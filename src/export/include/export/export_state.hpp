@@ -1,0 +1,50 @@
+// The "Save" panel's state and its three save actions. Each action renders
+// the QR code afresh from the payload, asks for a path, composes the image
+// and writes it as a PNG; its outcome becomes the status line. A cancelled
+// dialog leaves the status as it was.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "export/save_dialog.hpp"
+#include "label/label.hpp"
+#include "labelprinter/encoding.hpp"
+#include "qr/qr_image.hpp"
+
+namespace tovira {
+
+inline constexpr std::string_view kPngFilterName = "PNG image";
+inline constexpr std::string_view kPngExtension = "png";
+inline constexpr std::string_view kQrFileName = "tovira-qr.png";
+inline constexpr std::string_view kStickerFileName = "tovira-sticker.png";
+inline constexpr std::string_view kLabelFileName = "tovira-m2-label.png";
+
+// Sticker and label PNGs record this resolution so they print at their real size.
+inline constexpr std::uint32_t kExportDpi = labelprinter::kDotsPerInch;
+
+struct ExportState {
+  std::optional<std::string> status;  // outcome of the last save that reached one
+  bool status_is_error = false;       // shown red when true, green otherwise
+
+  // "Save QR as PNG": the QR image unscaled.
+  void save_qr_png(const std::optional<std::string>& payload, QrBackground background, SaveDialog& dialog);
+  // "Save sticker layout": the QR code on a 1050 x 600 white sticker, 300 dpi.
+  void save_sticker(const std::optional<std::string>& payload, QrBackground background, SaveDialog& dialog);
+  // "Save M2 label layout": compose_m2_label for the preset and name parts, 300 dpi.
+  void save_m2_label(const std::optional<std::string>& payload, QrBackground background, std::string_view first,
+                     std::string_view last, LabelPreset preset, SaveDialog& dialog);
+
+ private:
+  void set_status(std::string text, bool is_error);
+};
+
+// "Sticker layout: 3.5" x 2.0" at 300 DPI with a 1.5" QR code."
+std::string sticker_description();
+// The line describing the label layout of a preset, for example
+// "M2 label layout (40×40 mm): name on one line above the QR at 300 DPI (matches Print label size)."
+std::string label_layout_description(LabelPreset preset);
+
+}  // namespace tovira

@@ -1,0 +1,47 @@
+// The five label sizes and the composition of the label raster: the QR code
+// and the child's name at 300 dots per inch, exactly what the printer gets.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "labelprinter/raster.hpp"
+#include "qr/qr_image.hpp"
+
+namespace tovira {
+
+enum class LabelPreset : std::uint8_t { Mm50x30, Mm40x30, Mm50x70, Mm40x40, Mm25x25QrOnly };
+
+inline constexpr LabelPreset kAllLabelPresets[] = {LabelPreset::Mm50x30, LabelPreset::Mm40x30, LabelPreset::Mm50x70,
+                                                   LabelPreset::Mm40x40, LabelPreset::Mm25x25QrOnly};
+
+// Width and height in dots, as the printer sizes them: round(mm * dots per
+// inch / 25.4), the width capped at the printhead:
+// 567 x 354, 472 x 354, 567 x 827, 472 x 472, 295 x 295.
+std::pair<std::uint32_t, std::uint32_t> label_pixels(LabelPreset preset);
+// Label width and height in millimetres (50 x 30 ... 25 x 25).
+std::pair<std::uint32_t, std::uint32_t> label_millimetres(LabelPreset preset);
+// "50 × 30 mm" ... "25 × 25 mm (QR only)" (U+00D7 with a space each side).
+std::string_view display_text(LabelPreset preset);
+
+// The QR image as an RGBA raster; indices past the pixel list are opaque white.
+labelprinter::RgbaImage color_image_to_rgba(const QrImage& qr);
+// Trimmed first, then trimmed last, each only when non-empty.
+std::vector<std::string> name_lines(std::string_view first, std::string_view last);
+// "first last", or whichever is non-empty, or "".
+std::string display_name_line(std::string_view first, std::string_view last);
+
+// The symbol of a rendered QR image without its quiet zone, each of its
+// `modules` per side drawn as dots x dots pixels in the module's colour.
+labelprinter::RgbaImage qr_symbol_raster(const QrImage& qr, std::uint32_t modules, std::uint32_t dots);
+
+// The label raster of exactly label_pixels(preset), opaque white background.
+// A rendered QR code is drawn in whole dots per module where they do not
+// shrink it (see fit_qr_modules).
+labelprinter::RgbaImage compose_m2_label(const QrImage& qr, LabelPreset preset, std::string_view first,
+                                         std::string_view last);
+
+}  // namespace tovira

@@ -1,0 +1,128 @@
+// Where everything goes on a label: the pure geometry behind
+// compose_m2_label, kept separate so it can be checked number by number.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "label/font.hpp"
+#include "label/label.hpp"
+
+namespace tovira {
+
+// A placed raster: top-left corner on the label (may lie off the label, the
+// raster is then clipped) and size in pixels.
+struct PlacedRect {
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+
+  friend bool operator==(const PlacedRect&, const PlacedRect&) = default;
+};
+
+// How the name is set.
+enum class NameStyle : std::uint8_t {
+  TurnedBlock,  // landscape: lines drawn into a white block, turned a quarter clockwise, placed at `block`
+  Block,        // 50 x 70 mm: lines drawn into a white block placed at `block`
+  Line,         // 40 x 40 mm: one line drawn straight onto the label at (pen_x, pen_y)
+};
+
+struct NameLayout {
+  NameStyle style = NameStyle::Line;
+  std::vector<std::string> lines;  // top line first
+  float size = 0;                  // text size (ascender to descender), pixels
+  float line_advance = 0;          // baseline to baseline within a block
+  float width = 0;                 // widest line at `size`
+  float height = 0;                // block height at `size` (one line for NameStyle::Line)
+  bool fits = false;               // false when even the smallest size is too big
+  // The block raster before turning is (ceil(width) + 1) x (ceil(height) + 1);
+  // `block` is its final place and size (after the turn for TurnedBlock).
+  PlacedRect block;
+  float pen_x = 0;  // NameStyle::Line only: start of the baseline
+  float pen_y = 0;
+};
+
+struct LabelLayout {
+  std::uint32_t width = 0;  // the preset's pixel size
+  std::uint32_t height = 0;
+  PlacedRect qr_box;  // the square the code is fitted into
+  // With module_dots > 0, `qr` is the symbol alone (no quiet zone), each of
+  // its `modules` per side drawn as module_dots x module_dots dots. With
+  // module_dots == 0 (whole dots would shrink the code, see fit_qr_modules,
+  // or the image is not a rendered QR code) `qr` is the whole QR image
+  // scaled to its size.
+  PlacedRect qr;
+  std::uint32_t modules = 0;
+  std::uint32_t module_dots = 0;
+  std::optional<NameLayout> name;  // absent when no name is drawn
+};
+
+// Modules per side of the symbol in an image drawn as render_qr draws it
+// (square, kQrPixelsPerModule pixels per module, kQrQuietZoneModules of quiet
+// zone, 21 to 177 modules); nothing for any other size.
+std::optional<std::uint32_t> qr_symbol_modules(std::uint32_t image_width, std::uint32_t image_height);
+
+// Whole printed dots per module for a symbol of `modules` per side fitted
+// into a square box of `box` dots that has at least `margin` white dots
+// around it: floor(box / (modules + 4)), which keeps 2 modules of quiet zone
+// inside the box, lowered only where the box and the margin together would
+// otherwise hold less than 4 modules of quiet zone. May be 0 or 1.
+std::uint32_t whole_module_dots(std::uint32_t box, std::uint32_t modules, std::uint32_t margin);
+
+// How a rendered symbol goes into its box. Whole dots per module scan better
+// than modules of mixed widths, but floor() can make the symbol smaller than
+// the whole image (symbol and 4 modules of quiet zone) scaled to fill the
+// box, and below about 5 dots a smaller module costs more than mixed widths
+// (bench/scan/scan_check.py). So whole dots are used where they are at least
+// as large as the scaled module, or 8 dots or more (where size no longer
+// matters); otherwise the image is scaled. `dots` is what one module
+// measures on paper, fractional when scaled.
+struct QrModuleFit {
+  std::uint32_t whole = 0;  // dots per module when drawn in whole dots; 0 when scaled
+  double dots = 0;
+};
+QrModuleFit fit_qr_modules(std::uint32_t box, std::uint32_t modules, std::uint32_t margin);
+
+// Fewer printed dots per module than this and the code is not printed at
+// all; fewer than kDenseBelowModuleDots and the print panel warns. In
+// simulated phone photos at a normal distance (about one camera pixel per
+// dot) both common readers decode every label from 5 dots per module; at
+// 4.5 one of them misses up to 3 in 10, below 2 neither reads anything
+// (bench/scan/scan_check.py).
+inline constexpr double kRefuseBelowModuleDots = 2;
+inline constexpr double kDenseBelowModuleDots = 5;
+inline constexpr std::string_view kDenseQrWarning =
+    "This QR code is very dense for this label; a larger label or shorter notes will scan more reliably.";
+
+enum class QrDensity : std::uint8_t { Fine, Dense, TooDense };
+
+// Whether a code scans well enough on a label to print it.
+struct QrPrintCheck {
+  QrDensity density = QrDensity::Fine;
+  double module_dots = 0;  // printed dots per module on the label; 0 when unknown
+  std::string message;     // the warning or the refusal; empty when Fine
+
+  bool printable() const { return density != QrDensity::TooDense; }
+  friend bool operator==(const QrPrintCheck&, const QrPrintCheck&) = default;
+};
+
+// The check for a QR image of qr_width x qr_height pixels on `preset` with
+// the two name parts (only whether a name is drawn matters). A refusal names
+// the other presets the code would print on, most dots per module first:
+// "This QR code is too dense to print on 25 × 25 mm; choose 50 × 70 mm or
+// 40 × 40 mm, or shorten the notes." Images that are not rendered QR codes
+// are Fine.
+QrPrintCheck check_qr_print(LabelPreset preset, std::uint32_t qr_width, std::uint32_t qr_height,
+                            std::string_view first, std::string_view last);
+
+// The layout for a QR raster of qr_width x qr_height pixels and the two name
+// parts as given (they are trimmed here). `font` is only consulted when a
+// name is drawn.
+LabelLayout plan_m2_label(const Font& font, LabelPreset preset, std::uint32_t qr_width, std::uint32_t qr_height,
+                          std::string_view first, std::string_view last);
+
+}  // namespace tovira

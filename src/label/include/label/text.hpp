@@ -1,0 +1,63 @@
+// Measuring and drawing one line of label text with the label font.
+//
+// A size s is the pixel distance from the font's ascender line to its
+// descender line (not the em size): every font unit becomes
+// k = s / (ascender - descender) pixels on both axes. Arithmetic is in
+// single precision. Text is iterated by Unicode scalar values; there is no
+// kerning and no shaping.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "label/font.hpp"
+#include "labelprinter/raster.hpp"
+
+namespace tovira {
+
+// Pixels per font unit at size s.
+float text_scale(const Font& font, float size);
+// Distance from the top of the ascender line to the baseline at size s.
+float ascender_at(const Font& font, float size);
+
+// Sum of the advances of the line's characters at size s, in pixels; 0 for
+// an empty line.
+float measure_text_width(const Font& font, std::string_view line, float size);
+
+struct MultilineMetrics {
+  float line_advance = 0;  // baseline to baseline: s * spacing
+  float block_height = 0;  // (n - 1) line advances plus one ascender-to-descender height; 0 for n = 0
+};
+MultilineMetrics multiline_metrics(const Font& font, float size, float spacing, std::uint32_t lines);
+
+// Draws the line in black with its pen starting at (x, y), y on the
+// baseline; fractional positions are honoured. Pixels are darkened, never
+// replaced, and whatever falls outside the raster is dropped.
+void draw_text(labelprinter::RgbaImage& raster, const Font& font, std::string_view line, float size, float x,
+               float y);
+
+// The glyph's pixel box for the pen at (x, y): with tx = trunc(x), fx = x - tx
+// (likewise for y) and the outline bounds in font units,
+// left = floor(xMin k + fx) + tx, top = floor(fy - yMax k) + ty,
+// right = ceil(xMax k + fx) + tx, bottom = ceil(fy - yMin k) + ty.
+struct GlyphBox {
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  std::int32_t right = 0;
+  std::int32_t bottom = 0;
+};
+GlyphBox glyph_box(const GlyphBounds& bounds, float scale, float x, float y);
+
+// Draws one glyph at size s with its origin at the pen (x, y); a glyph
+// without an outline draws nothing.
+void draw_glyph(labelprinter::RgbaImage& raster, const Font& font, std::uint32_t glyph, float size, float x,
+                float y);
+
+// Applies coverage c of the pixel at (left + gx, top + gy): alpha
+// a = round(c * 255) limited to 0..255, and each colour channel becomes
+// channel * (255 - a) / 255 (truncated) with alpha 255. Nothing happens for
+// a = 0 or a pixel outside the raster.
+void darken_pixel(labelprinter::RgbaImage& raster, std::int32_t left, std::int32_t top, std::uint32_t gx,
+                  std::uint32_t gy, float coverage);
+
+}  // namespace tovira

@@ -1,0 +1,55 @@
+// The label and the sticker must still scan: each layout, reduced to black
+// and white at 128 as the printer reduces it, decodes to the exact URI.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <zbar.h>
+
+#include "label/label.hpp"
+#include "label/sticker.hpp"
+#include "qr/qr_image.hpp"
+
+namespace tovira {
+namespace {
+
+// A typical record: every field filled, percent-encoded as the form produces it.
+constexpr std::string_view kTypicalUri =
+    "mailto:?to=pd&subject=Ana%20Lee%20-%20found%20child%20%2812%2F14%2F26%29&body="
+    "Name%3A%20Ana%20Lee%20%28Annie%29%0ADate%20of%20birth%3A%203%2F7%2F19%0A"
+    "Description%3A%20brown%20hair%2C%20green%20eyes%2C%20about%20120%20cm%2C%20glasses%0A"
+    "Health%3A%20peanut%20allergy%20-%20EpiPen%20in%20backpack%3B%20asthma%20inhaler%0A"
+    "Parent%3A%20Maria%20Lee%0AAddress%3A%2042%20Harbour%20Street%2C%20Apt%205%2C%20Springfield%0A"
+    "Phone%3A%20%2B1%20555%20010%203344%0AOther%20phone%3A%20%2B1%20555%20010%207788%0A"
+    "Please%20call%20us%20right%20away.";
+
+// Every QR code zbar finds in the image after thresholding at 128.
+std::vector<std::string> decode(const labelprinter::RgbaImage& image) {
+  const labelprinter::GrayImage gray = labelprinter::to_gray(image);
+  std::vector<unsigned char> bw(gray.pixels.size());
+  for (std::size_t i = 0; i < bw.size(); ++i) bw[i] = gray.pixels[i] < 128 ? 0 : 255;
+
+  zbar::ImageScanner scanner;
+  scanner.set_config(zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
+  scanner.set_config(zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
+  zbar::Image frame(gray.width, gray.height, "Y800", bw.data(), bw.size());
+  scanner.scan(frame);
+  std::vector<std::string> found;
+  for (auto symbol = frame.symbol_begin(); symbol != frame.symbol_end(); ++symbol) found.push_back(symbol->get_data());
+  return found;
+}
+
+TEST(DecodeBack, TypicalUriScansFromTheStickerAndEveryLabel) {
+  ASSERT_GT(kTypicalUri.size(), 480u);
+  for (QrBackground background : {QrBackground::Solid, QrBackground::Transparent}) {
+    const auto qr = render_qr(kTypicalUri, background);
+    ASSERT_TRUE(qr.has_value()) << qr.error();
+    const std::vector<std::string> expected{std::string(kTypicalUri)};
+    EXPECT_EQ(decode(compose_sticker(*qr)), expected) << "sticker";
+    for (LabelPreset preset : kAllLabelPresets)
+      EXPECT_EQ(decode(compose_m2_label(*qr, preset, "Ana", "Lee")), expected) << display_text(preset);
+  }
+}
+
+}  // namespace
+}  // namespace tovira
