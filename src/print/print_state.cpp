@@ -6,7 +6,7 @@
 #include <system_error>
 #include <utility>
 
-#include "export/label_layout.hpp"
+#include "label/label_layout.hpp"
 #include "print/discovery.hpp"
 #include "print/last_printer.hpp"
 #include "print/print_job.hpp"

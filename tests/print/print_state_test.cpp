@@ -344,8 +344,7 @@ TEST_F(PrintStateTest, TooDenseCodesNeverReachThePrinter) {
       return std::expected<void, std::string>();
     }));
     state.selected = "usb:COM3";
-    state.preset = c.preset;
-    state.start_print(version40, "Ada", "Lovelace", {});
+    state.start_print(version40, c.preset, "Ada", "Lovelace", {});
     run_frames_until_closed(state);
     EXPECT_EQ(state.status, c.final_status);
     EXPECT_EQ(jobs, c.jobs);
