@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -31,6 +34,11 @@ std::optional<std::string> valid_text(const EnvLookup& env, const char* name) {
   if (value && !is_valid_utf8(*value)) return std::nullopt;
   return value;
 }
+
+#ifdef _WIN32
+// The Windows C runtime's name for it.
+int fsync(int fd) { return ::_commit(fd); }
+#endif
 
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -77,7 +85,7 @@ void write_memory(std::string_view address, const fs::path& dir) {
   std::string temp = (dir / ("." + std::string(kMemoryFileName) + ".XXXXXX")).string();
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return;
-  const bool written = write_all(fd, address) && ::fsync(fd) == 0;
+  const bool written = write_all(fd, address) && fsync(fd) == 0;
   const bool closed = ::close(fd) == 0;
   if (written && closed) {
     std::error_code renamed;
