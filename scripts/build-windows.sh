@@ -20,7 +20,8 @@ for arg in "$@"; do
   esac
 done
 
-bash "$here/deps.sh" windows
+# The tests also need the Linux simulator, built from this tree.
+if $run_tests; then bash "$here/deps.sh" build windows; else bash "$here/deps.sh" windows; fi
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-/work} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 jobs=${TOVIRA_JOBS:-2}
 seconds() { date +%s.%N; }
@@ -44,6 +45,18 @@ fi
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+
+host_sim=()
+if $run_tests; then
+  # The printer simulator for the build machine: the Windows tool prints to it.
+  started=$(seconds)
+  cmake -S "$root" -B "$build/host" -DCMAKE_BUILD_TYPE=Release -DTOVIRA_BUILD_GUI=OFF -DBUILD_TESTING=OFF \
+    "${launcher[@]}" >/dev/null
+  cmake --build "$build/host" -j"$jobs" --target labelprinter-sim >/dev/null
+  host_sim=(-DTOVIRA_HOST_SIM="$build/host/labelprinter/tools/sim/labelprinter-sim")
+  echo "build-windows: Linux simulator built in $(elapsed "$started") s"
+fi
+
 prefix_list=$(IFS=';'; echo "${prefixes[*]}")
 started=$(seconds)
 cmake -S "$root" -B "$build" -G "Unix Makefiles" \
@@ -52,7 +65,7 @@ cmake -S "$root" -B "$build" -G "Unix Makefiles" \
   -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$here/wine-run.sh;$wine_prefix" \
   -DTOVIRA_BUILD_GUI="${TOVIRA_WINDOWS_GUI:-OFF}" \
-  "${launcher[@]}" >/dev/null
+  "${host_sim[@]}" "${launcher[@]}" >/dev/null
 cmake --build "$build" -j"$jobs"
 echo "build-windows: project built in $(elapsed "$started") s"
 
