@@ -1,47 +1,79 @@
-# Adds each listed subdirectory that has a CMakeLists.txt of its own.
+# The driver's helpers are the common ground; the application's names wrap
+# them so both halves of the tree build their tests the same way.
+include(${PROJECT_SOURCE_DIR}/labelprinter/cmake/LabelprinterHelpers.cmake)
+
+# Adds each listed subdirectory; a missing one is an error.
 function(tovira_add_subdirectories)
-  foreach(dir IN LISTS ARGN)
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-      add_subdirectory(${dir})
-    endif()
-  endforeach()
+  labelprinter_add_subdirectories(${ARGN})
 endfunction()
 
 # tovira_add_gtest(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS l1 l2])
 # One GoogleTest executable; every TEST becomes its own CTest test.
 # Tests labelled "transport" are also run under ThreadSanitizer.
-function(tovira_add_gtest name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
-  set(labels ${T_LABELS})
-  if(NOT labels)
-    set(labels unit)
-  endif()
-  if(CMAKE_CROSSCOMPILING)
-    # Under an emulator (Wine) every start costs a second: one CTest test
-    # per executable instead of one per TEST.
-    add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 300)
-  else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${labels}" TIMEOUT 300)
-  endif()
-  if("transport" IN_LIST labels)
-    set_property(GLOBAL APPEND PROPERTY TOVIRA_TRANSPORT_TESTS ${name})
-  endif()
+function(tovira_add_gtest)
+  labelprinter_add_gtest(${ARGN})
 endfunction()
 
 # Marks any other target (a helper program a transport test runs) as needed
 # by the transport tests.
 function(tovira_needed_by_transport_tests)
-  set_property(GLOBAL APPEND PROPERTY TOVIRA_TRANSPORT_TESTS ${ARGN})
+  labelprinter_needed_by_transport_tests(${ARGN})
 endfunction()
 
 # `transport_tests` builds just what the ThreadSanitizer run needs.
 function(tovira_define_transport_tests_target)
-  get_property(targets GLOBAL PROPERTY TOVIRA_TRANSPORT_TESTS)
+  get_property(targets GLOBAL PROPERTY TRANSPORT_TEST_TARGETS)
   add_custom_target(transport_tests)
   if(targets)
     add_dependencies(transport_tests ${targets})
   endif()
+endfunction()
+
+# TOVIRA_WERROR: stricter warnings, as errors, on the project's own targets.
+# Targets built from third-party sources (no source file in this tree
+# outside a build folder) or marked with the TOVIRA_THIRD_PARTY property are
+# left alone. Call once, at the end of the top-level CMakeLists.txt.
+function(tovira_apply_strict_warnings)
+  _tovira_collect_targets(${PROJECT_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(imported ${target} IMPORTED)
+    get_target_property(third_party ${target} TOVIRA_THIRD_PARTY)
+    if(imported OR third_party OR NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|MODULE_LIBRARY)$")
+      continue()
+    endif()
+    _tovira_has_own_source(${target} own)
+    if(own)
+      target_compile_options(${target} PRIVATE -Werror -Wshadow -Wconversion)
+    endif()
+  endforeach()
+endfunction()
+
+function(_tovira_collect_targets dir out)
+  get_property(list DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    _tovira_collect_targets(${sub} sub_targets)
+    list(APPEND list ${sub_targets})
+  endforeach()
+  set(${out} ${list} PARENT_SCOPE)
+endfunction()
+
+function(_tovira_has_own_source target out)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  set(own FALSE)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "^\\$<")  # generator expressions: not ours to judge
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE path)
+    cmake_path(IS_PREFIX PROJECT_SOURCE_DIR ${path} NORMALIZE in_tree)
+    cmake_path(IS_PREFIX PROJECT_BINARY_DIR ${path} NORMALIZE in_build)
+    if(in_tree AND NOT in_build)
+      set(own TRUE)
+      break()
+    endif()
+  endforeach()
+  set(${out} ${own} PARENT_SCOPE)
 endfunction()

@@ -2,7 +2,8 @@
 # Builds and runs every test:
 #   1. the plain build (build-test/): all tests, the window's end-to-end test included;
 #   2. AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/): all tests but the window;
-#   3. ThreadSanitizer (build-tsan/): the transport tests.
+#   3. ThreadSanitizer (build-tsan/): the transport tests;
+#   4. fuzzing (build-fuzz/, clang): each fuzz target for 20 s (scripts/fuzz.sh).
 # --quick runs step 1 only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,6 +11,7 @@ quick=0
 [[ "${1:-}" == "--quick" ]] && quick=1
 
 scripts/deps.sh build test
+[[ $quick -eq 1 ]] || scripts/deps.sh fuzz
 jobs=$(nproc)
 
 # configure_and_build DIR [TARGET] -- [CMAKE OPTIONS...]
@@ -34,5 +36,8 @@ if [[ $quick -eq 0 ]]; then
   configure_and_build build-tsan transport_tests -DTOVIRA_SANITIZE=thread -DTOVIRA_BUILD_GUI=OFF
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L transport || status=1
+
+  echo "== Fuzzing (each target 20 s; a crash fails the run)"
+  scripts/fuzz.sh || status=1
 fi
 exit $status

@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   labelprinter::GrayImage bw(gray.width, gray.height);
   for (std::size_t i = 0; i < gray.pixels.size(); ++i) bw.pixels[i] = gray.pixels[i] < 128 ? 0 : 255;
   if (auto saved = labelprinter::save_png(argv[3], labelprinter::to_rgba(bw)); !saved) {
-    std::fprintf(stderr, "%s\n", saved.error().c_str());
+    std::fprintf(stderr, "%s\n", saved.error().display().c_str());
     return 1;
   }
   std::printf("%zu\n", tovira::bench::uri_of_length(length).size());

@@ -77,8 +77,12 @@ awk -v t=$((c1 - c0)) -v hz="$hz" -v f=$((f1 - f0)) \
   'BEGIN { printf "CPU over 10 s with a text field focused (caret blinking): %.2f %% (%d frames drawn)\n", 100 * t / (hz * 10), f }'
 xdotool type --delay 2 "Ana"
 # The notes make the link long enough for version 40 at level L (2810 to 2953 bytes).
-for _ in $(seq 12); do xdotool key Tab; done  # first name -> health notes
+# First name -> health notes: eleven inputs and the date button.
+for _ in $(seq 13); do xdotool key Tab; done
 xdotool type --delay 1 "$(head -c 2820 /dev/zero | tr '\0' 'x')"
+# ImGui applies queued keys in order, about one typed character per frame, so
+# a burst this long takes a while to land.
+for _ in $(seq 1800); do (($(text_of active_field_text | wc -c) > 2820)) && break; sleep 0.1; done
 sleep 0.5
 # shellcheck disable=SC2046
 xdotool mousemove --window "$window" $(center_of 'Generate QR Code') click 1

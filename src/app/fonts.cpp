@@ -22,6 +22,9 @@ ImFont* add_label_face(float pixels) {
   const auto bytes = embedded_label_font();
   ImFontConfig config;
   config.FontDataOwnedByAtlas = false;
+  // ImGui 1.90 oversamples by 2 where 1.86 did by 3; 3 keeps the glyphs as
+  // they looked.
+  config.OversampleH = 3;
   // ImGui's signature is not const-correct; with FontDataOwnedByAtlas false
   // it only reads the bytes.
   void* data = const_cast<std::uint8_t*>(bytes.data());

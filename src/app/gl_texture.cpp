@@ -19,10 +19,8 @@ class GlTexture final : public Texture {
 
 }  // namespace
 
-std::unique_ptr<Texture> GlTextureUploader::upload(const QrImage& image, std::string_view /*name*/) {
-  if (image.width == 0 || image.height == 0 ||
-      image.pixels.size() != std::size_t{image.width} * image.height)
-    return nullptr;
+std::unique_ptr<Texture> GlTextureUploader::upload(labelprinter::RgbaView image, std::string_view /*name*/) {
+  if (image.width == 0 || image.height == 0) return nullptr;
   GLint previous = 0;
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
   GLuint id = 0;
@@ -34,9 +32,9 @@ std::unique_ptr<Texture> GlTextureUploader::upload(const QrImage& image, std::st
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  // Rgba is four packed bytes, so the pixel list is already the GL layout.
+  // A view's rows are packed RGBA bytes, already the GL layout.
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(image.width), static_cast<GLsizei>(image.height), 0,
-               GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+               GL_RGBA, GL_UNSIGNED_BYTE, image.bytes.data());
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
   return std::make_unique<GlTexture>(id);
 }

@@ -9,7 +9,7 @@ namespace tovira {
 class GlTextureUploader final : public TextureUploader {
  public:
   // Linear filtering, clamped edges, no mipmaps. `name` is only a label.
-  std::unique_ptr<Texture> upload(const QrImage& image, std::string_view name) override;
+  std::unique_ptr<Texture> upload(labelprinter::RgbaView image, std::string_view name) override;
 };
 
 }  // namespace tovira

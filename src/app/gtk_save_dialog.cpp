@@ -31,6 +31,8 @@ std::optional<std::filesystem::path> GtkSaveDialog::ask(std::string_view propose
       gtk_file_chooser_native_new(nullptr, nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
   GtkFileChooser* as_chooser = GTK_FILE_CHOOSER(chooser);
   gtk_file_chooser_set_current_name(as_chooser, std::string(proposed_name).c_str());
+  // Choosing an existing file asks before replacing it.
+  gtk_file_chooser_set_do_overwrite_confirmation(as_chooser, TRUE);
   GtkFileFilter* filter = gtk_file_filter_new();
   gtk_file_filter_set_name(filter, std::string(filter_name).c_str());
   gtk_file_filter_add_pattern(filter, ("*." + std::string(extension)).c_str());

@@ -4,11 +4,6 @@
 
 namespace tovira {
 
-double dots_per_module(std::uint32_t qr_side_on_label, std::uint32_t image_width) {
-  if (image_width == 0) return 0.0;
-  return static_cast<double>(qr_side_on_label) * 8.0 / static_cast<double>(image_width);
-}
-
 labelprinter::RgbaImage printed_look(const labelprinter::RgbaImage& label) {
   const labelprinter::GrayImage gray = labelprinter::to_gray(label);
   labelprinter::RgbaImage out(gray.width, gray.height);
@@ -33,19 +28,13 @@ void LabelPreview::update(std::string_view payload, QrBackground background, con
   Key key{std::string(payload), background, preset, std::string(first), std::string(last)};
   if (key_ == key) return;
 
-  if (!font_) font_ = load_label_font();
-  const LabelLayout layout = plan_m2_label(*font_, preset, image->width, image->height, first, last);
-  dots_per_module_ = tovira::dots_per_module(layout.qr.width, image->width);
+  check_ = check_qr_print(preset, image->width, image->height, first, last);
 
   const labelprinter::RgbaImage label = printed_look(compose_m2_label(*image, preset, first, last));
   ++compositions_;
   width_ = label.width;
   height_ = label.height;
-  QrImage as_pixels{label.width, label.height, {}};
-  as_pixels.pixels.resize(std::size_t{label.width} * label.height);
-  for (std::size_t i = 0; i < as_pixels.pixels.size(); ++i)
-    as_pixels.pixels[i] = {label.pixels[i * 4], label.pixels[i * 4 + 1], label.pixels[i * 4 + 2], label.pixels[i * 4 + 3]};
-  texture_ = uploader.upload(as_pixels, "label_preview");
+  texture_ = uploader.upload(label, "label_preview");
   key_ = std::move(key);
 }
 

@@ -10,23 +10,13 @@
 #include <string>
 #include <string_view>
 
-#include "export/font.hpp"
 #include "export/label.hpp"
+#include "export/label_layout.hpp"
 #include "labelprinter/raster.hpp"
 #include "qr/qr_image.hpp"
 #include "qr/texture.hpp"
 
 namespace tovira {
-
-// Below this many printed dots per QR module, phone cameras start to miss.
-inline constexpr double kMinDotsPerModule = 3.0;
-inline constexpr std::string_view kDenseQrWarning =
-    "This QR code is very dense for this label; a larger label or shorter notes will scan more reliably.";
-
-// Printed dots per QR module on the label: the code's side on the label
-// divided by its modules plus the 8 modules of quiet zone. The rendered image
-// has 8 pixels per module, so that is (qr_side_on_label * 8) / image width.
-double dots_per_module(std::uint32_t qr_side_on_label, std::uint32_t image_width);
 
 // The label as the printer gets it: luma below 128 is a black dot.
 labelprinter::RgbaImage printed_look(const labelprinter::RgbaImage& label);
@@ -45,8 +35,11 @@ class LabelPreview {
   const Texture* texture() const { return texture_.get(); }
   std::uint32_t width() const { return width_; }
   std::uint32_t height() const { return height_; }
-  double dots_per_module() const { return dots_per_module_; }
-  bool too_dense() const { return present() && dots_per_module_ < kMinDotsPerModule; }
+  // Whether the code scans well enough on this label (check_qr_print).
+  const QrPrintCheck& print_check() const { return check_; }
+  // The dense-code warning shows under the preview; a code too dense to
+  // print is explained next to the print button instead.
+  bool too_dense() const { return present() && check_.density == QrDensity::Dense; }
   // How many times the label was composed (to check the cache).
   std::uint64_t compositions() const { return compositions_; }
 
@@ -60,11 +53,10 @@ class LabelPreview {
     friend bool operator==(const Key&, const Key&) = default;
   };
   std::optional<Key> key_;
-  std::optional<Font> font_;
   std::unique_ptr<Texture> texture_;
   std::uint32_t width_ = 0;
   std::uint32_t height_ = 0;
-  double dots_per_module_ = 0.0;
+  QrPrintCheck check_;
   std::uint64_t compositions_ = 0;
 };
 

@@ -2,7 +2,6 @@
 // are event driven: the loop sleeps in glfwWaitEvents and draws a few frames
 // after each event (ImGui settles hover and layout over two or three), so an
 // idle window costs nothing. Workers wake it with glfwPostEmptyEvent.
-#include <atomic>
 #include <cstdio>
 #include <expected>
 #include <string>
@@ -16,7 +15,6 @@
 #include "app/frame_log.hpp"
 #include "app/gl_texture.hpp"
 #include "app/gtk_save_dialog.hpp"
-#include "app/key_pacing.hpp"
 #include "app/tovira_app.hpp"
 #include "app/ui_common.hpp"
 #include "app/widget_rects.hpp"
@@ -38,15 +36,9 @@ std::string g_glfw_error = "unknown error";
 // frames of its own, or the loop would sleep with half a click applied.
 bool g_input_seen = false;
 
-tovira::KeyPacing* g_key_pacing = nullptr;
-
-// Workers are never joined and may ask for a repaint after the window is
-// gone; from then on their requests are dropped instead of reaching GLFW.
-std::atomic<bool> g_accepting_repaints{true};
-
-void request_repaint() {
-  if (g_accepting_repaints.load()) glfwPostEmptyEvent();
-}
+// Called from worker threads too. The app, which owns and joins its workers,
+// goes before GLFW does, so no request can outlive the window.
+void request_repaint() { glfwPostEmptyEvent(); }
 
 void install_input_watch(GLFWwindow* window) {
   // Installed before ImGui's backend, which chains to these callbacks.
@@ -138,16 +130,9 @@ int main() {
   float scale = content_scale(window);
   apply_scale(window, scale, base_style);
   install_input_watch(window);
+  // The backend chains to the callbacks above and queues every key, character
+  // and click as an event, so input within one frame keeps its order.
   ImGui_ImplGlfw_InitForOpenGL(window, true);
-  // Keys reach ImGui through the pacing, which calls the backend's handler.
-  tovira::KeyPacing key_pacing([window](const tovira::KeyEvent& e) {
-    ImGui_ImplGlfw_KeyCallback(window, e.key, e.scancode, e.action, e.mods);
-  });
-  g_key_pacing = &key_pacing;
-  glfwSetKeyCallback(window, [](GLFWwindow*, int key, int scancode, int action, int mods) {
-    g_input_seen = true;
-    g_key_pacing->on_event({key, scancode, action, mods});
-  });
   ImGui_ImplOpenGL3_Init(opened->glsl_version);
 
   {
@@ -157,7 +142,9 @@ int main() {
 
     int frames_left = kFramesAfterEvent;
     while (!glfwWindowShouldClose(window)) {
-      if (frames_left <= 0) {
+      // Input still queued in ImGui is applied over the next frames, without
+      // waiting for another event.
+      if (frames_left <= 0 && !tovira::ui::input_pending()) {
         if (io.WantTextInput)
           glfwWaitEventsTimeout(kCaretBlinkWait);
         else
@@ -167,7 +154,7 @@ int main() {
       } else {
         glfwPollEvents();
       }
-      if (g_input_seen) frames_left = kFramesAfterEvent;
+      if (g_input_seen || tovira::ui::input_pending()) frames_left = kFramesAfterEvent;
       g_input_seen = false;
       --frames_left;
 
@@ -183,7 +170,6 @@ int main() {
       ImGui_ImplOpenGL3_NewFrame();
       ImGui_ImplGlfw_NewFrame();
       ImGui::NewFrame();
-      if (io.KeyCtrl && ImGui::IsKeyPressed(GLFW_KEY_Q, false)) glfwSetWindowShouldClose(window, GLFW_TRUE);
       app.update();
       ImGui::Render();
       frame_log.ui_built();
@@ -196,15 +182,14 @@ int main() {
       glfwSwapBuffers(window);
       frame_log.frame_presented();
       tovira::ui::widget_rects_end_frame();
-      if (key_pacing.after_frame()) g_input_seen = true;
     }
-    // The app (and its textures) go while the GL context is still current.
+    // A closed window vanishes at once, even while a worker finishes its
+    // current wait. The app (and its textures) go while the GL context is
+    // still current; dropping it stops and joins the print panel's worker.
+    glfwHideWindow(window);
   }
 
-  g_accepting_repaints = false;
   ImGui_ImplOpenGL3_Shutdown();
-  glfwSetKeyCallback(window, nullptr);
-  g_key_pacing = nullptr;
   ImGui_ImplGlfw_Shutdown();
   ImGui::DestroyContext();
   glfwDestroyWindow(window);

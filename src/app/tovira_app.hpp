@@ -12,16 +12,17 @@
 #include "print/print_state.hpp"
 #include "qr/qr_state.hpp"
 #include "qr/texture.hpp"
+#include "tovira/version.hpp"
 
 namespace tovira {
 
 inline constexpr const char* kAppName = "Tovira QR";
-inline constexpr const char* kAppVersion = "1.3.0";
+inline constexpr const char* kAppVersion = kVersion;
 // Below this available width (points) the form and the QR panel stack.
 inline constexpr float kTwoColumnMinWidth = 900.0f;
 inline constexpr float kFormColumnShare = 0.58f;
 
-// "Tovira QR v1.3.0".
+// "Tovira QR v" and the version, e.g. "Tovira QR v1.3.0".
 std::string version_footer_label();
 
 class ToviraApp {

@@ -74,6 +74,8 @@ void scroll_on_focus() {
   if (keyboard_activation || navigated_to) ImGui::SetScrollHereY(0.5f);
 }
 
+bool input_pending() { return GImGui && !GImGui->InputEventsQueue.empty(); }
+
 float text_width(std::string_view text) {
   return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
 }

@@ -54,6 +54,11 @@ bool button(const char* text, bool enabled = true, ImVec2 min_size_points = {0, 
 // Tab or keyboard navigation), scroll its window so it sits centred.
 void scroll_on_focus();
 
+// True while ImGui still holds queued input events: it hands out at most one
+// change per key (and per mouse button) each frame, so a tap, or a key
+// followed by typed text, takes several frames to apply in order.
+bool input_pending();
+
 // Width of a text in the current font, in pixels.
 float text_width(std::string_view text);
 

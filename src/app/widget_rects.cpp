@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 #include <imgui.h>
 #include <imgui_internal.h>
+
+#include "files/atomic_write.hpp"
 
 namespace tovira::ui {
 namespace {
@@ -66,16 +66,7 @@ std::string widget_rects_snapshot() { return recorder().frame; }
 void widget_rects_end_frame() {
   Recorder& r = recorder();
   if (!r.enabled || r.path.empty() || r.frame == r.written) return;
-  const std::string tmp = r.path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return;
-    out << r.frame;
-    if (!out) return;
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, r.path, ec);
-  if (!ec) r.written = r.frame;
+  if (write_file_atomically(r.path, r.frame)) r.written = r.frame;
 }
 
 void record_item(std::string_view key) {

@@ -80,6 +80,23 @@ std::string display_name_line(std::string_view first, std::string_view last) {
   return line;
 }
 
+RgbaImage qr_symbol_raster(const QrImage& qr, std::uint32_t modules, std::uint32_t dots) {
+  RgbaImage out(modules * dots, modules * dots);
+  const RgbaImage code = color_image_to_rgba(qr);
+  // Each module's colour is read at the centre of its block in the image.
+  const auto centre = [](std::uint32_t m) {
+    return (m + kQrQuietZoneModules) * kQrPixelsPerModule + kQrPixelsPerModule / 2;
+  };
+  for (std::uint32_t y = 0; y < out.height; ++y) {
+    const std::uint32_t source_y = std::min(centre(y / dots), code.height - 1);
+    for (std::uint32_t x = 0; x < out.width; ++x) {
+      const std::uint32_t source_x = std::min(centre(x / dots), code.width - 1);
+      std::copy_n(code.at(source_x, source_y), 4, out.at(x, y));
+    }
+  }
+  return out;
+}
+
 namespace {
 
 // A white block with the lines drawn left-aligned, baseline i at
@@ -119,8 +136,12 @@ RgbaImage compose_m2_label(const QrImage& qr, LabelPreset preset, std::string_vi
   const Font font = load_label_font();
   const LabelLayout layout = plan_m2_label(font, preset, code.width, code.height, first, last);
   const auto place_qr = [&] {
-    labelprinter::overlay(canvas, labelprinter::resize_nearest(code, layout.qr.width, layout.qr.height), layout.qr.x,
-                          layout.qr.y);
+    if (layout.module_dots > 0)
+      labelprinter::overlay(canvas, qr_symbol_raster(qr, layout.modules, layout.module_dots), layout.qr.x,
+                            layout.qr.y);
+    else
+      labelprinter::overlay(canvas, labelprinter::resize_nearest(code, layout.qr.width, layout.qr.height),
+                            layout.qr.x, layout.qr.y);
   };
   // The name band is set before the code below it; on landscape labels the
   // code comes first and the name column after it.

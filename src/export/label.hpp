@@ -33,7 +33,12 @@ std::vector<std::string> name_lines(std::string_view first, std::string_view las
 // "first last", or whichever is non-empty, or "".
 std::string display_name_line(std::string_view first, std::string_view last);
 
+// The symbol of a rendered QR image without its quiet zone, each of its
+// `modules` per side drawn as dots x dots pixels in the module's colour.
+labelprinter::RgbaImage qr_symbol_raster(const QrImage& qr, std::uint32_t modules, std::uint32_t dots);
+
 // The label raster of exactly label_pixels(preset), opaque white background.
+// A rendered QR code is drawn in whole dots per module (see LabelLayout).
 labelprinter::RgbaImage compose_m2_label(const QrImage& qr, LabelPreset preset, std::string_view first,
                                          std::string_view last);
 

@@ -54,6 +54,46 @@ std::int64_t half_floor(std::int64_t difference) {
 
 float f(std::int64_t v) { return static_cast<float>(v); }
 
+// The square the code goes into: today's QR box. Landscape labels keep it
+// against the left margin, centred vertically; the band labels centre it
+// across the label below the band.
+PlacedRect box_for(LabelPreset preset, bool named) {
+  const auto [width, height] = label_pixels(preset);
+  const std::int64_t w = width;
+  const std::int64_t h = height;
+  if (preset == LabelPreset::Mm50x70 || preset == LabelPreset::Mm40x40) {
+    const float share = preset == LabelPreset::Mm50x70 ? TallBand::kBandShare : SquareBand::kBandShare;
+    const std::int64_t band = named ? round_pixels(f(h) * share) : 0;
+    const std::int64_t top = named ? band + kMargin + kBandGap : kMargin;
+    const std::int64_t side = std::max<std::int64_t>(std::min(w - 2 * kMargin, h - top - kMargin), 0);
+    return PlacedRect{half_floor(w - side), top, static_cast<std::uint32_t>(side), static_cast<std::uint32_t>(side)};
+  }
+  const bool with_name = named && preset != LabelPreset::Mm25x25QrOnly;
+  const std::int64_t area = w - (with_name ? round_pixels(f(w) * Landscape::kColumnShare) : 0);
+  const std::int64_t side = std::max<std::int64_t>(std::min(h - 2 * kMargin, area - 2 * kMargin), 0);
+  return PlacedRect{kMargin, half_floor(h - side), static_cast<std::uint32_t>(side), static_cast<std::uint32_t>(side)};
+}
+
+// The symbol in whole dots centred in the box, when the image is a rendered
+// code and at least two dots per module fit.
+bool place_whole_dots(LabelLayout& layout, std::uint32_t qr_width, std::uint32_t qr_height) {
+  const std::optional<std::uint32_t> modules = qr_symbol_modules(qr_width, qr_height);
+  if (!modules) return false;
+  const std::uint32_t dots = whole_module_dots(layout.qr_box.width, *modules, kMargin);
+  if (dots < kRefuseBelowModuleDots) return false;
+  const std::uint32_t side = *modules * dots;
+  const std::int64_t inset = (std::int64_t{layout.qr_box.width} - side) / 2;
+  layout.qr = PlacedRect{layout.qr_box.x + inset, layout.qr_box.y + inset, side, side};
+  layout.modules = *modules;
+  layout.module_dots = dots;
+  return true;
+}
+
+std::string millimetre_text(LabelPreset preset) {
+  const auto [w, h] = label_millimetres(preset);
+  return std::to_string(w) + " \u00d7 " + std::to_string(h) + " mm";
+}
+
 // The QR raster scaled by `factor`, each side rounded.
 PlacedRect scaled(std::uint32_t qr_width, std::uint32_t qr_height, float factor) {
   return PlacedRect{0, 0, round_pixels(static_cast<float>(qr_width) * factor),
@@ -96,11 +136,15 @@ void plan_landscape(LabelLayout& layout, const Font& font, LabelPreset preset, s
   const std::int64_t column = with_name ? round_pixels(f(w) * Landscape::kColumnShare) : 0;
   const std::int64_t area = w - column;
 
-  const std::int64_t box = std::max<std::int64_t>(std::min(h - 2 * kMargin, area - 2 * kMargin), 0);
-  const float factor = std::fmin(std::fmin(f(box) / static_cast<float>(qr_width), f(box) / static_cast<float>(qr_height)), 1.0f);
-  layout.qr = scaled(qr_width, qr_height, factor);
-  layout.qr.x = kMargin;
-  layout.qr.y = half_floor(h - layout.qr.height);
+  layout.qr_box = box_for(preset, with_name);
+  if (!place_whole_dots(layout, qr_width, qr_height)) {
+    const std::int64_t box = layout.qr_box.width;
+    const float factor =
+        std::fmin(std::fmin(f(box) / static_cast<float>(qr_width), f(box) / static_cast<float>(qr_height)), 1.0f);
+    layout.qr = scaled(qr_width, qr_height, factor);
+    layout.qr.x = kMargin;
+    layout.qr.y = half_floor(h - layout.qr.height);
+  }
   if (!with_name) return;
 
   NameLayout name;
@@ -178,6 +222,8 @@ void plan_band(LabelLayout& layout, const Font& font, LabelPreset preset, std::u
     layout.name = std::move(name);
   }
 
+  layout.qr_box = box_for(preset, with_band);
+  if (place_whole_dots(layout, qr_width, qr_height)) return;
   const std::int64_t top = with_band ? band + kMargin + kBandGap : kMargin;
   const std::int64_t available_height = std::max<std::int64_t>(h - top - kMargin, 0);
   // Enlarged as well as reduced, to fill the space below the band.
@@ -188,6 +234,59 @@ void plan_band(LabelLayout& layout, const Font& font, LabelPreset preset, std::u
 }
 
 }  // namespace
+
+std::optional<std::uint32_t> qr_symbol_modules(std::uint32_t image_width, std::uint32_t image_height) {
+  if (image_width != image_height || image_width % kQrPixelsPerModule != 0) return std::nullopt;
+  const std::uint32_t cells = image_width / kQrPixelsPerModule;
+  if (cells < 21 + 2 * kQrQuietZoneModules) return std::nullopt;
+  const std::uint32_t modules = cells - 2 * kQrQuietZoneModules;
+  if (modules > 177 || (modules - 21) % 4 != 0) return std::nullopt;
+  return modules;
+}
+
+std::uint32_t whole_module_dots(std::uint32_t box, std::uint32_t modules, std::uint32_t margin) {
+  // Two quiet-zone modules inside the box; the label's white margin around
+  // the box makes up the rest of the four a reader expects. Only large
+  // modules (more than five dots) could outgrow that margin.
+  const std::uint64_t filling = std::uint64_t{box} / (std::uint64_t{modules} + 4);
+  const std::uint64_t quiet = (std::uint64_t{box} + 2 * std::uint64_t{margin}) / (std::uint64_t{modules} + 8);
+  return static_cast<std::uint32_t>(std::min(filling, quiet));
+}
+
+QrPrintCheck check_qr_print(LabelPreset preset, std::uint32_t qr_width, std::uint32_t qr_height,
+                            std::string_view first, std::string_view last) {
+  const std::optional<std::uint32_t> modules = qr_symbol_modules(qr_width, qr_height);
+  if (!modules) return {};
+  const bool named = !name_lines(first, last).empty();
+  const auto dots_on = [&](LabelPreset p) { return whole_module_dots(box_for(p, named).width, *modules, kMargin); };
+
+  QrPrintCheck check;
+  check.module_dots = dots_on(preset);
+  if (check.module_dots >= kDenseBelowModuleDots) return check;
+  if (check.module_dots >= kRefuseBelowModuleDots) {
+    check.density = QrDensity::Dense;
+    check.message = kDenseQrWarning;
+    return check;
+  }
+  check.density = QrDensity::TooDense;
+  std::vector<std::pair<std::uint32_t, LabelPreset>> fitting;  // dots, preset
+  for (const LabelPreset other : kAllLabelPresets) {
+    if (const std::uint32_t dots = dots_on(other); other != preset && dots >= kRefuseBelowModuleDots)
+      fitting.emplace_back(dots, other);
+  }
+  std::stable_sort(fitting.begin(), fitting.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  check.message = "This QR code is too dense to print on " + millimetre_text(preset) + "; ";
+  if (!fitting.empty()) {
+    check.message += "choose ";
+    for (std::size_t i = 0; i < fitting.size(); ++i) {
+      if (i > 0) check.message += i + 1 == fitting.size() ? " or " : ", ";
+      check.message += millimetre_text(fitting[i].second);
+    }
+    check.message += ", or ";
+  }
+  check.message += "shorten the notes.";
+  return check;
+}
 
 LabelLayout plan_m2_label(const Font& font, LabelPreset preset, std::uint32_t qr_width, std::uint32_t qr_height,
                           std::string_view first, std::string_view last) {

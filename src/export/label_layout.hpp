@@ -49,9 +49,59 @@ struct NameLayout {
 struct LabelLayout {
   std::uint32_t width = 0;  // the preset's pixel size
   std::uint32_t height = 0;
-  PlacedRect qr;                    // the QR raster, scaled to qr.width x qr.height
-  std::optional<NameLayout> name;   // absent when no name is drawn
+  PlacedRect qr_box;  // the square the code is fitted into
+  // With module_dots > 0, `qr` is the symbol alone (no quiet zone), each of
+  // its `modules` per side drawn as module_dots x module_dots dots. With
+  // module_dots == 0 (the code is too dense for whole dots, or the image is
+  // not a rendered QR code) `qr` is the whole QR image scaled to its size.
+  PlacedRect qr;
+  std::uint32_t modules = 0;
+  std::uint32_t module_dots = 0;
+  std::optional<NameLayout> name;  // absent when no name is drawn
 };
+
+// Modules per side of the symbol in an image drawn as render_qr draws it
+// (square, kQrPixelsPerModule pixels per module, kQrQuietZoneModules of quiet
+// zone, 21 to 177 modules); nothing for any other size.
+std::optional<std::uint32_t> qr_symbol_modules(std::uint32_t image_width, std::uint32_t image_height);
+
+// Whole printed dots per module for a symbol of `modules` per side fitted
+// into a square box of `box` dots that has at least `margin` white dots
+// around it: floor(box / (modules + 4)), which keeps 2 modules of quiet zone
+// inside the box, lowered only where the box and the margin together would
+// otherwise hold less than 4 modules of quiet zone. May be 0 or 1.
+std::uint32_t whole_module_dots(std::uint32_t box, std::uint32_t modules, std::uint32_t margin);
+
+// Fewer whole dots per module than this and the code is not printed at all;
+// fewer than kDenseBelowModuleDots and the print panel warns. Simulated
+// phone photos at a normal distance (about one camera pixel per dot) decode
+// reliably with both common readers from 5 dots per module; at 4 one of
+// them already misses half the time (bench/scan/scan_check.py).
+inline constexpr std::uint32_t kRefuseBelowModuleDots = 2;
+inline constexpr std::uint32_t kDenseBelowModuleDots = 5;
+inline constexpr std::string_view kDenseQrWarning =
+    "This QR code is very dense for this label; a larger label or shorter notes will scan more reliably.";
+
+enum class QrDensity : std::uint8_t { Fine, Dense, TooDense };
+
+// Whether a code scans well enough on a label to print it.
+struct QrPrintCheck {
+  QrDensity density = QrDensity::Fine;
+  std::uint32_t module_dots = 0;  // whole dots per module on the label; 0 when unknown
+  std::string message;            // the warning or the refusal; empty when Fine
+
+  bool printable() const { return density != QrDensity::TooDense; }
+  friend bool operator==(const QrPrintCheck&, const QrPrintCheck&) = default;
+};
+
+// The check for a QR image of qr_width x qr_height pixels on `preset` with
+// the two name parts (only whether a name is drawn matters). A refusal names
+// the other presets the code would print on, most dots per module first:
+// "This QR code is too dense to print on 25 × 25 mm; choose 50 × 70 mm or
+// 40 × 40 mm, or shorten the notes." Images that are not rendered QR codes
+// are Fine.
+QrPrintCheck check_qr_print(LabelPreset preset, std::uint32_t qr_width, std::uint32_t qr_height,
+                            std::string_view first, std::string_view last);
 
 // The layout for a QR raster of qr_width x qr_height pixels and the two name
 // parts as given (they are trimmed here). `font` is only consulted when a

@@ -16,8 +16,10 @@ namespace tovira {
 std::string phone_digits(std::string_view text);
 
 // A phone number written from its digits: none when there are none;
-// 7 digits "abc-defg"; 10 digits "(abc) def-ghij"; 11 digits starting with
-// '1' drop the 1 and are written as 10; any other count, the bare digits.
+// 11 digits starting with '1' (with or without a '+') drop the 1 and are
+// written as 10; other numbers with a '+' before their first digit keep it,
+// "+442079460958"; otherwise 7 digits "abc-defg", 10 digits
+// "(abc) def-ghij", any other count the bare digits.
 std::optional<std::string> format_phone(std::string_view text);
 
 // Appends "label: value" with the value trimmed, or nothing when the value is blank.

@@ -94,7 +94,10 @@ std::optional<double> parse_number(std::string_view text) {
 
 std::optional<double> parse_positive_measure(std::string_view text) {
   const std::optional<double> value = parse_number(trim(text));
-  if (!value || !std::isfinite(*value) || !(*value > 0.0)) return std::nullopt;
+  // The text shows whole numbers as unsigned 64-bit values; anything from
+  // 2^64 up would be written as a wrong, saturated number.
+  constexpr double kFirstTooLarge = 0x1p64;
+  if (!value || !std::isfinite(*value) || !(*value > 0.0) || *value >= kFirstTooLarge) return std::nullopt;
   return value;
 }
 

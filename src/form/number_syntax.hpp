@@ -15,8 +15,9 @@ namespace tovira {
 std::optional<double> parse_number(std::string_view text);
 
 // A height or weight: the trimmed text parsed as above, kept only when it is
-// finite and greater than 0. Infinity is not a length or a weight, so it is
-// refused like NaN, zero and negatives.
+// greater than 0 and below 2^64. Infinity is not a length or a weight, and
+// values too large for the text's whole-number form would be shown
+// wrongly, so both are refused like NaN, zero and negatives.
 std::optional<double> parse_positive_measure(std::string_view text);
 
 }  // namespace tovira

@@ -1,9 +1,27 @@
 #include "print/discovery.hpp"
 
 #include <algorithm>
+#include <array>
 #include <iostream>
+#include <unordered_set>
 
 namespace tovira {
+namespace {
+
+using labelprinter::NiimbotError;
+
+bool mentions_any(std::string_view text, std::span<const std::string_view> needles) {
+  return std::ranges::any_of(needles, [&](std::string_view needle) { return text.find(needle) != text.npos; });
+}
+
+}  // namespace
+
+Discovery platform_discovery() {
+  return {
+      .list_ports = &labelprinter::SerialTransport::list_ports,
+      .scan_ble = [](labelprinter::Clock& clock) { return labelprinter::BleTransport::scan(std::nullopt, clock); },
+  };
+}
 
 std::expected<std::vector<PrinterDeviceEntry>, std::string> scan_devices() {
   return scan_devices(&labelprinter::SerialTransport::list_ports, std::cerr);
@@ -23,6 +41,48 @@ std::expected<std::vector<PrinterDeviceEntry>, std::string> scan_devices(const l
   }
   if (devices.empty()) return std::unexpected(std::string(kNoPrintersMessage));
   return devices;
+}
+
+std::expected<std::vector<PrinterDeviceEntry>, std::string> scan_ble_devices(const BleScanner& scan,
+                                                                             labelprinter::Clock& clock) {
+  auto found = scan(clock);
+  if (!found) return std::unexpected(ble_skipped_message(found.error()));
+  std::vector<PrinterDeviceEntry> devices;
+  for (const auto& device : *found) {
+    const std::string& shown = device.name.empty() ? device.address : device.name;
+    devices.push_back({"Niimbot BLE (" + shown + ")", "ble:" + device.address});
+  }
+  return devices;
+}
+
+std::string ble_skipped_message(const NiimbotError& error) {
+  // The driver passes on the texts of D-Bus, BlueZ and the system; these
+  // fragments are how each cause reads there.
+  static constexpr std::array<std::string_view, 7> kNoBluez = {
+      "org.bluez",         "not provided by any .service files", "not activatable",   "ServiceUnknown",
+      "Failed to open bus", "No such file or directory",         "Connection refused"};
+  static constexpr std::array<std::string_view, 5> kDenied = {"Permission denied", "AccessDenied", "Access denied",
+                                                              "Not Authorized", "Rejected send message"};
+  static constexpr std::array<std::string_view, 4> kOff = {"Not Ready", "NotReady", "Not Powered", "Blocked"};
+  const std::string& text = error.message();
+  if (text == "no bluetooth adapter found") return "No Bluetooth adapter found; showing USB printers only.";
+  if (mentions_any(text, kDenied)) return "Bluetooth access was denied; showing USB printers only.";
+  if (mentions_any(text, kOff)) return "Bluetooth is off; showing USB printers only.";
+  if (mentions_any(text, kNoBluez)) return "Bluetooth service is not running; showing USB printers only.";
+  return "Bluetooth scan failed (" + error.display() + "); showing USB printers only.";
+}
+
+std::vector<PrinterDeviceEntry> merge_devices(std::vector<PrinterDeviceEntry> first,
+                                              std::span<const PrinterDeviceEntry> second) {
+  std::vector<PrinterDeviceEntry> merged;
+  std::unordered_set<std::string> seen;
+  for (auto& entry : first) {
+    if (seen.insert(entry.address).second) merged.push_back(std::move(entry));
+  }
+  for (const auto& entry : second) {
+    if (seen.insert(entry.address).second) merged.push_back(entry);
+  }
+  return merged;
 }
 
 std::string choose_device(std::span<const PrinterDeviceEntry> devices, std::string_view current) {

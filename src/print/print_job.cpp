@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include "labelprinter/ble.hpp"
-#include "labelprinter/serial.hpp"
+#include "labelprinter/address.hpp"
 #include "print/print_with_transport.hpp"
 
 namespace tovira {
@@ -32,12 +31,6 @@ std::expected<void, std::string> check_label_size(const labelprinter::GrayImage&
                          " px");
 }
 
-TransportAddress parse_address(std::string_view address) {
-  if (address.starts_with("usb:")) return {TransportAddress::Kind::Serial, address.substr(4)};
-  if (address.starts_with("ble:")) address.remove_prefix(4);
-  return {TransportAddress::Kind::Ble, address};
-}
-
 std::expected<void, std::string> print_label(std::string_view address, const QrImage& qr, std::uint8_t density,
                                              LabelPreset preset, std::string_view first, std::string_view last) {
   return print_label(address, qr, density, preset, first, last, labelprinter::steady_clock());
@@ -45,18 +38,20 @@ std::expected<void, std::string> print_label(std::string_view address, const QrI
 
 std::expected<void, std::string> print_label(std::string_view address, const QrImage& qr, std::uint8_t density,
                                              LabelPreset preset, std::string_view first, std::string_view last,
-                                             labelprinter::Clock& clock) {
+                                             labelprinter::Clock& clock, std::stop_token stop) {
   const labelprinter::RgbaImage label = compose_m2_label(qr, preset, first, last);
+  if (stop.stop_requested()) return std::unexpected(std::string(kPrintCancelledMessage));
 
   const TransportAddress target = parse_address(address);
-  if (target.kind == TransportAddress::Kind::Serial) {
-    auto transport = labelprinter::SerialTransport::open(target.name, clock);
-    if (!transport) return std::unexpected("Could not open USB port: " + transport.error().display());
-    return print_with_transport(std::move(*transport), label, preset, density, clock);
+  auto outcome = labelprinter::with_transport(target, clock, [&](auto transport) {
+    return print_with_transport(std::move(transport), label, preset, density, clock, stop);
+  });
+  if (!outcome) {
+    const bool serial = target.kind == TransportAddress::Kind::Serial;
+    return std::unexpected((serial ? "Could not open USB port: " : "Could not connect over BLE: ") +
+                           outcome.error().display());
   }
-  auto transport = labelprinter::BleTransport::connect(target.name, clock);
-  if (!transport) return std::unexpected("Could not connect over BLE: " + transport.error().display());
-  return print_with_transport(std::move(*transport), label, preset, density, clock);
+  return *outcome;
 }
 
 }  // namespace tovira

@@ -2,32 +2,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <system_error>
-#include <thread>
 #include <utility>
 
 #include "print/discovery.hpp"
 #include "print/memory.hpp"
 #include "print/print_job.hpp"
+#include "print/print_with_transport.hpp"
+#include "print/stop_clock.hpp"
 
 namespace tovira {
-
-namespace {
-
-
-// Starting a worker is the one thing the panel cannot do without; a thread
-// that cannot be started stops the program.
-template <class Body>
-void start_detached(Body body) {
-  try {
-    std::thread(std::move(body)).detach();
-  } catch (const std::system_error& error) {
-    std::fprintf(stderr, "could not start worker thread: %s\n", error.what());
-    std::abort();
-  }
-}
-
-}  // namespace
 
 bool PrintStatus::busy() const {
   return kind == Kind::Scanning || kind == Kind::Connecting || kind == Kind::Sending;
@@ -40,7 +25,8 @@ std::string PrintStatus::line() const {
     case Kind::Connecting: return "Connecting to the printer\u2026";
     case Kind::Sending: return "Sending label data\u2026";
     case Kind::Done:
-    case Kind::Failed: return text;
+    case Kind::Failed:
+    case Kind::Notice: return text;
   }
   return {};
 }
@@ -48,10 +34,12 @@ std::string PrintStatus::line() const {
 PrintSeams default_print_seams() {
   return {
       .memory_dir = config_dir(),
-      .scan = [] { return scan_devices(); },
+      .discovery = platform_discovery(),
       .print = [](std::string_view address, const QrImage& qr, std::uint8_t density, LabelPreset preset,
-                  std::string_view first,
-                  std::string_view last) { return print_label(address, qr, density, preset, first, last); },
+                  std::string_view first, std::string_view last, std::stop_token stop) {
+        StopClock clock(stop);
+        return print_label(address, qr, density, preset, first, last, clock, stop);
+      },
   };
 }
 
@@ -65,34 +53,83 @@ void PrintState::drain_messages(const std::function<void()>& request_repaint) {
     if (!message) {
       if (message.error() == TryReceiveError::Empty) return;
       receiver.reset();
+      scan_anchor_.reset();
       if (status.busy()) status = PrintStatus::failed(std::string(kWorkerStoppedMessage));
       return;
     }
-    if (auto* found = std::get_if<std::vector<PrinterDeviceEntry>>(&*message)) {
+    // A pick the user made from the partial list wins over the address the
+    // scan started from.
+    const auto choice_base = [&] {
+      return scan_anchor_ && selected == progress_choice_ ? *scan_anchor_ : selected;
+    };
+    if (auto* progress = std::get_if<ScanProgress>(&*message)) {
+      scan_anchor_ = choice_base();
+      devices = std::move(progress->devices);
+      selected = choose_device(devices, *scan_anchor_);
+      progress_choice_ = selected;
+    } else if (auto* found = std::get_if<std::vector<PrinterDeviceEntry>>(&*message)) {
+      const std::string base = choice_base();
+      scan_anchor_.reset();
       devices = std::move(*found);
-      selected = choose_device(devices, selected);
+      selected = choose_device(devices, base);
       if (status.kind == PrintStatus::Kind::Scanning) status = PrintStatus::idle();
     } else {
       auto& next = std::get<PrintStatus>(*message);
-      if (next.kind == PrintStatus::Kind::Done) write_memory(selected, seams_.memory_dir);
+      if (!next.busy()) scan_anchor_.reset();
       status = std::move(next);
     }
     if (request_repaint) request_repaint();
   }
 }
 
-void PrintState::start_scan() {
+// Starting a worker is the one thing the panel cannot do without; a thread
+// that cannot be started stops the program. The previous worker has sent its
+// final message by now (both buttons wait for it), so joining it is short.
+template <class Body>
+void PrintState::start_worker(Body body) {
+  if (worker_.joinable()) {
+    worker_.request_stop();
+    worker_.join();
+  }
+  try {
+    worker_ = std::jthread(std::move(body));
+  } catch (const std::system_error& error) {
+    std::fprintf(stderr, "could not start worker thread: %s\n", error.what());
+    std::abort();
+  }
+}
+
+void PrintState::start_scan(std::function<void()> request_repaint) {
   auto [sender, rx] = make_channel<WorkerMessage>();
   receiver.emplace(std::move(rx));
+  scan_anchor_.reset();
   status = PrintStatus::scanning();
-  start_detached([sender = std::move(sender), scan = seams_.scan]() mutable {
+  start_worker([sender = std::move(sender), discovery = seams_.discovery,
+                repaint = std::move(request_repaint)](std::stop_token stop) mutable {
+    auto send = [&](WorkerMessage message) {
+      sender.send(std::move(message));  // a dropped receiver is no reason to stop
+      if (repaint) repaint();
+    };
     try {
-      auto found = scan();
-      if (found) {
-        sender.send(std::move(*found));
-      } else {
-        sender.send(PrintStatus::failed(std::move(found.error())));
+      auto usb = scan_devices(discovery.list_ports, std::cerr);
+      std::vector<PrinterDeviceEntry> found = usb ? std::move(*usb) : std::vector<PrinterDeviceEntry>{};
+      if (!found.empty()) send(ScanProgress{found});
+
+      StopClock clock(stop);
+      std::expected<std::vector<PrinterDeviceEntry>, std::string> ble;
+      if (!stop.stop_requested()) ble = scan_ble_devices(discovery.scan_ble, clock);
+      if (stop.stop_requested()) {
+        send(PrintStatus::failed(std::string(kScanCancelledMessage)));
+        return;
       }
+      found = merge_devices(std::move(found), ble ? *ble : std::vector<PrinterDeviceEntry>{});
+      if (found.empty()) {
+        send(PrintStatus::failed(std::string(kNoPrintersMessage)));
+        return;
+      }
+      sender.send(std::move(found));
+      if (!ble) sender.send(PrintStatus::notice(std::move(ble.error())));
+      if (repaint) repaint();
     } catch (...) {
       // A worker that fails this way ends without a final message; the
       // panel notices when the channel closes.
@@ -104,10 +141,11 @@ void PrintState::start_print(const QrImage& qr, std::string first, std::string l
                              std::function<void()> request_repaint) {
   auto [sender, rx] = make_channel<WorkerMessage>();
   receiver.emplace(std::move(rx));
+  scan_anchor_.reset();
   status = PrintStatus::connecting();
-  start_detached([sender = std::move(sender), print = seams_.print, repaint = std::move(request_repaint),
-                  address = selected, qr, first = std::move(first), last = std::move(last), preset = preset,
-                  density = density]() mutable {
+  start_worker([sender = std::move(sender), print = seams_.print, repaint = std::move(request_repaint),
+                memory_dir = seams_.memory_dir, address = selected, qr, first = std::move(first),
+                last = std::move(last), preset = preset, density = density](std::stop_token stop) mutable {
     auto report = [&](PrintStatus status) {
       sender.send(std::move(status));  // a dropped receiver is no reason to stop
       if (repaint) repaint();
@@ -115,12 +153,22 @@ void PrintState::start_print(const QrImage& qr, std::string first, std::string l
     try {
       report(PrintStatus::connecting());
       report(PrintStatus::sending());
-      auto printed = print(address, qr, density, preset, first, last);
-      report(printed ? PrintStatus::done(std::string(kPrintDoneMessage)) : PrintStatus::failed(printed.error()));
+      auto printed = print(address, qr, density, preset, first, last, stop);
+      if (printed) {
+        // The printer this job reached, whatever is selected by now; written
+        // here because the write waits for the disk.
+        write_memory(address, memory_dir);
+        report(PrintStatus::done(std::string(kPrintDoneMessage)));
+      } else {
+        // A stopped job fails with whatever step it was in; say why instead.
+        report(PrintStatus::failed(stop.stop_requested() ? std::string(kPrintCancelledMessage) : printed.error()));
+      }
     } catch (...) {
       // Ends without a final message: the panel shows that the worker stopped.
     }
   });
 }
+
+void PrintState::cancel() { worker_.request_stop(); }
 
 }  // namespace tovira

@@ -1,6 +1,7 @@
 // The print panel's state and its background workers. Everything here runs
 // on the user-interface thread except the worker bodies, which share nothing
-// with the panel but their channel.
+// with the panel but their channel. The state owns its worker thread: it is
+// asked to stop and joined when a new worker starts or the state goes.
 #pragma once
 
 #include <cstdint>
@@ -8,13 +9,16 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <variant>
 #include <vector>
 
 #include "export/label.hpp"
 #include "print/devices.hpp"
+#include "print/discovery.hpp"
 #include "print/worker_channel.hpp"
 #include "qr/qr_image.hpp"
 
@@ -24,10 +28,10 @@ struct QrState;
 
 // What the panel's status line shows.
 struct PrintStatus {
-  enum class Kind : std::uint8_t { Idle, Scanning, Connecting, Sending, Done, Failed };
+  enum class Kind : std::uint8_t { Idle, Scanning, Connecting, Sending, Done, Failed, Notice };
 
   Kind kind = Kind::Idle;
-  std::string text;  // Done and Failed only
+  std::string text;  // Done, Failed and Notice only
 
   static PrintStatus idle() { return {}; }
   static PrintStatus scanning() { return {Kind::Scanning, {}}; }
@@ -35,13 +39,15 @@ struct PrintStatus {
   static PrintStatus sending() { return {Kind::Sending, {}}; }
   static PrintStatus done(std::string text) { return {Kind::Done, std::move(text)}; }
   static PrintStatus failed(std::string text) { return {Kind::Failed, std::move(text)}; }
+  // Neither success nor failure, e.g. why Bluetooth LE was left out of a scan.
+  static PrintStatus notice(std::string text) { return {Kind::Notice, std::move(text)}; }
 
   // Scanning, Connecting or Sending: a worker is expected to report more.
   bool busy() const;
 
   // The status line: "Scanning for Niimbot printers…", "Connecting to the
-  // printer…", "Sending label data…", the text of Done / Failed (drawn green /
-  // red), or empty for Idle.
+  // printer…", "Sending label data…", the text of Done / Failed / Notice
+  // (drawn green / red / plain), or empty for Idle.
   std::string line() const;
 
   friend bool operator==(const PrintStatus&, const PrintStatus&) = default;
@@ -49,25 +55,37 @@ struct PrintStatus {
 
 inline constexpr std::string_view kPrintDoneMessage = "Print job sent to the M2.";
 inline constexpr std::string_view kWorkerStoppedMessage = "Print worker stopped unexpectedly.";
+inline constexpr std::string_view kScanCancelledMessage = "Scan cancelled.";
 
-// What a worker sends: a status (print worker; scan worker on failure), or
-// the printers a scan found.
-using WorkerMessage = std::variant<PrintStatus, std::vector<PrinterDeviceEntry>>;
+// The printers found so far by a scan that goes on (its USB part, while the
+// Bluetooth LE scan runs).
+struct ScanProgress {
+  std::vector<PrinterDeviceEntry> devices;
 
-using ScanFunction = std::function<std::expected<std::vector<PrinterDeviceEntry>, std::string>()>;
+  friend bool operator==(const ScanProgress&, const ScanProgress&) = default;
+};
+
+// What a worker sends: a status (print worker; scan worker on failure or
+// with a notice), the printers found so far, or every printer a scan found
+// (its final result).
+using WorkerMessage = std::variant<PrintStatus, std::vector<PrinterDeviceEntry>, ScanProgress>;
+
+// The print job. It should give up between its steps once `stop` is
+// requested.
 using PrintFunction = std::function<std::expected<void, std::string>(
     std::string_view address, const QrImage& qr, std::uint8_t density, LabelPreset preset, std::string_view first,
-    std::string_view last)>;
+    std::string_view last, std::stop_token stop)>;
 
-// The panel's links to the outside world, replaceable in tests. Both
-// functions run on worker threads, so they must be safe to call there.
+// The panel's links to the outside world, replaceable in tests. Discovery
+// and printing run on worker threads, so they must be safe to call there.
 struct PrintSeams {
   std::filesystem::path memory_dir;  // holds "last-printer.txt"
-  ScanFunction scan;                 // scan_devices in production
+  Discovery discovery;               // serial ports and the BLE scan in production
   PrintFunction print;               // print_label in production
 };
 
-// The production seams: config_dir(), scan_devices, print_label.
+// The production seams: config_dir(), platform_discovery(), print_label on
+// a clock that runs out when the worker is stopped.
 PrintSeams default_print_seams();
 
 struct PrintState {
@@ -83,11 +101,17 @@ struct PrintState {
   // Reads the remembered printer into `selected`; nothing else.
   PrintState();
   explicit PrintState(PrintSeams seams);
+  PrintState(PrintState&&) = default;
+  PrintState& operator=(PrintState&&) = default;
+  // Stops a running worker and waits for it; its messages are dropped.
+  ~PrintState() = default;
 
   // Step one of every frame. Applies every waiting message in the order sent,
   // calling request_repaint after each: a device list replaces `devices`,
-  // selects by choose_device and ends Scanning; a Done status first
-  // remembers `selected`. When the channel is closed and empty the receiver
+  // selects by choose_device and ends Scanning (scan progress does the same
+  // but Scanning goes on, and the final choice still starts from the address
+  // selected before the scan unless the user picked another one meanwhile).
+  // When the channel is closed and empty the receiver
   // is dropped, and a still-busy status becomes Failed with
   // kWorkerStoppedMessage. Never blocks.
   void drain_messages(const std::function<void()>& request_repaint);
@@ -95,21 +119,38 @@ struct PrintState {
   bool busy() const { return status.busy(); }
 
   // Starts a scan worker (replacing any earlier channel) and shows Scanning.
-  // The worker does not ask for a repaint.
-  void start_scan();
+  // The worker lists the USB printers and sends them at once, then runs the
+  // Bluetooth LE scan and sends every printer found, or the no-printers
+  // message; when Bluetooth LE fails it adds a notice saying why. It calls
+  // request_repaint (from its own thread) after each.
+  void start_scan(std::function<void()> request_repaint = {});
 
   // Starts a print worker with copies of `selected`, `qr`, the names,
   // `preset` and `density` as they are now, and shows Connecting. The worker
   // sends Connecting, Sending, then Done or Failed, asking request_repaint
-  // (which must be callable from any thread) after each.
+  // (which must be callable from any thread) after each. Before Done it
+  // remembers the address the job printed on (write_memory).
   void start_print(const QrImage& qr, std::string first, std::string last, std::function<void()> request_repaint);
+
+  // Asks the running worker to stop. A print gives up between its steps (its
+  // waits end at once) and reports "Print cancelled."; a scan reports
+  // kScanCancelledMessage. The status stays busy until the worker reports.
+  void cancel();
 
   // Draws the panel; defined with the window's code.
   void ui(const QrState& qr, std::string_view first, std::string_view last,
           const std::function<void()>& request_repaint);
 
  private:
+  template <class Body>
+  void start_worker(Body body);
+
   PrintSeams seams_;
+  // While a scan goes on: the address its choice starts from, and what the
+  // last progress message selected (anything else was the user's pick).
+  std::optional<std::string> scan_anchor_;
+  std::string progress_choice_;
+  std::jthread worker_;  // last member: stopped and joined first
 };
 
 }  // namespace tovira

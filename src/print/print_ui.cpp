@@ -9,6 +9,7 @@
 #include "app/label_preview.hpp"
 #include "app/ui_common.hpp"
 #include "app/widget_rects.hpp"
+#include "export/label_layout.hpp"
 #include "print/print_state.hpp"
 #include "qr/qr_state.hpp"
 
@@ -35,12 +36,14 @@ void printer_list(const std::vector<PrinterDeviceEntry>& devices, std::string& s
       ImGui::PushID(static_cast<int>(i));
       const bool is_selected = devices[i].address == selected;
       if (ImGui::Selectable(devices[i].label.c_str(), is_selected)) selected = devices[i].address;
+      ui::record_item(devices[i].label);
       if (is_selected) ImGui::SetItemDefaultFocus();
       ImGui::PopID();
     }
     ImGui::EndCombo();
   }
   ui::record_item("Printer");
+  ui::record_text("printer_selected", face);
 }
 
 void density_row(std::uint8_t& density) {
@@ -92,6 +95,7 @@ void status_line(const PrintStatus& status) {
     case PrintStatus::Kind::Idle: return;
     case PrintStatus::Kind::Done: ui::colored_label(ui::kGreen, line); return;
     case PrintStatus::Kind::Failed: ui::colored_label(ui::kRed, line); return;
+    case PrintStatus::Kind::Notice:
     case PrintStatus::Kind::Scanning:
     case PrintStatus::Kind::Connecting:
     case PrintStatus::Kind::Sending: ui::label(line); return;
@@ -110,7 +114,7 @@ void PrintState::ui(const QrState& qr, std::string_view first, std::string_view 
   // The state keeps its last render, so this costs nothing per frame.
   const bool qr_ready = qr.ready();
 
-  if (ui::button("Scan for printers", !is_busy)) start_scan();
+  if (ui::button("Scan for printers", !is_busy)) start_scan(request_repaint);
   if (!devices.empty())
     printer_list(devices, selected);
   else
@@ -125,12 +129,22 @@ void PrintState::ui(const QrState& qr, std::string_view first, std::string_view 
     label_preview(*services.label_preview);
   }
 
-  const bool clicked = ui::button("Print to Niimbot M2", qr_ready && !is_busy && !selected.empty(), kPrintButtonMin);
+  // A code too dense for the label would not scan: no print, and the reason
+  // beside the button and in its tooltip.
+  const QrImage* shown = qr_ready ? qr.image() : nullptr;
+  const QrPrintCheck density =
+      shown ? check_qr_print(preset, shown->width, shown->height, first, last) : QrPrintCheck{};
+  const bool clicked = ui::button("Print to Niimbot M2",
+                                  qr_ready && !is_busy && !selected.empty() && density.printable(), kPrintButtonMin);
+  if (!density.printable() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+    ImGui::SetTooltip("%s", density.message.c_str());
   if (clicked) {
     if (std::optional<QrImage> image = qr.color_image())
       start_print(*image, std::string(first), std::string(last), request_repaint);
   } else if (!qr_ready) {
     ui::label("Generate a QR code before printing.");
+  } else if (!density.printable()) {
+    ui::colored_label(ui::kRed, density.message);
   }
   status_line(status);
 }

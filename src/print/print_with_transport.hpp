@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <expected>
+#include <stop_token>
 #include <string>
 #include <utility>
 
@@ -22,6 +23,7 @@ namespace tovira {
 inline constexpr std::uint8_t kPrintThreshold = 128;
 
 inline constexpr std::string_view kNoProfileMessage = "Handshake did not return a printer profile";
+inline constexpr std::string_view kPrintCancelledMessage = "Print cancelled.";
 inline constexpr std::string_view kNoPrintablePixelsMessage =
     "Label image has no printable pixels; generate a QR code and try again.";
 
@@ -39,11 +41,14 @@ std::expected<void, std::string> check_label_size(const labelprinter::GrayImage&
 // request), connects (handshake, heartbeat), refuses a label without a dot
 // darker than 128 (after the handshake, before any job step), encodes at 128
 // and runs the print sequence. The transport is closed (dropped) before this
-// returns, whatever the outcome. Failures are the status-line message.
+// returns, whatever the outcome. Failures are the status-line message. Once
+// `stop` is requested no further step starts ("Print cancelled.").
 template <labelprinter::RequestTransport T>
 std::expected<void, std::string> print_with_transport(T transport, const labelprinter::RgbaImage& label,
                                                       LabelPreset preset, std::uint8_t density,
-                                                      labelprinter::Clock& clock = labelprinter::steady_clock()) {
+                                                      labelprinter::Clock& clock = labelprinter::steady_clock(),
+                                                      std::stop_token stop = {}) {
+  const auto cancelled = [] { return std::unexpected(std::string(kPrintCancelledMessage)); };
   // The printer owns the transport from here on; leaving this function in
   // any way drops it.
   labelprinter::Printer<T> printer(std::move(transport));
@@ -51,6 +56,7 @@ std::expected<void, std::string> print_with_transport(T transport, const labelpr
   const labelprinter::GrayImage gray = labelprinter::to_gray(label);
   if (auto sized = check_label_size(gray, preset); !sized) return sized;
 
+  if (stop.stop_requested()) return cancelled();
   if (auto connected = printer.connect(); !connected) {
     return std::unexpected("Handshake failed: " + connected.error().display());
   }
@@ -60,8 +66,10 @@ std::expected<void, std::string> print_with_transport(T transport, const labelpr
   const bool printable = std::ranges::any_of(gray.pixels, [](std::uint8_t v) { return v < kPrintThreshold; });
   if (!printable) return std::unexpected(std::string(kNoPrintablePixelsMessage));
 
-  const labelprinter::EncodedImage encoded = labelprinter::encode_gray(gray, kPrintThreshold);
-  if (auto printed = labelprinter::print_b1(printer.transport(), *printer.profile(), encoded, options, clock);
+  const auto encoded = labelprinter::encode_gray(gray, kPrintThreshold);
+  if (!encoded) return std::unexpected("Print failed: " + encoded.error().display());
+  if (stop.stop_requested()) return cancelled();
+  if (auto printed = labelprinter::print_b1(printer.transport(), *printer.profile(), *encoded, options, clock);
       !printed) {
     return std::unexpected("Print failed: " + printed.error().display());
   }

@@ -14,8 +14,8 @@ namespace tovira {
 namespace {
 
 constexpr std::size_t kLevelMMaxBytes = 900;
-constexpr std::uint32_t kQuietZoneModules = 4;
-constexpr std::uint32_t kPixelsPerModule = 8;
+constexpr std::uint32_t kQuietZoneModules = kQrQuietZoneModules;
+constexpr std::uint32_t kPixelsPerModule = kQrPixelsPerModule;
 
 constexpr labelprinter::Rgba kDark{0, 0, 0, 255};
 constexpr labelprinter::Rgba kLightSolid{255, 255, 255, 255};
@@ -55,15 +55,26 @@ struct CodeDeleter {
 };
 
 // The symbol as the encoder's module grid: width x width bytes, bit 0 dark.
+QRecLevel encoder_level(QrEcLevel level) {
+  switch (level) {
+    case QrEcLevel::L: return QR_ECLEVEL_L;
+    case QrEcLevel::M: return QR_ECLEVEL_M;
+    case QrEcLevel::Q: return QR_ECLEVEL_Q;
+    case QrEcLevel::H: break;
+  }
+  return QR_ECLEVEL_H;
+}
+
 std::expected<std::unique_ptr<QRcode, CodeDeleter>, std::string> encode(std::string_view payload,
-                                                                        QrEcLevel level) {
-  const std::optional<QrSegmentPlan> plan = plan_qr_segments(payload, level);
-  if (!plan) return std::unexpected(encoder_failure(ERANGE));
+                                                                        QrEcLevel base_level) {
+  const std::optional<QrSymbolPlan> symbol = plan_qr_symbol(payload, base_level);
+  if (!symbol) return std::unexpected(encoder_failure(ERANGE));
+  const QrSegmentPlan* plan = &symbol->plan;
 
   // With the version fixed the encoder keeps it (it only ever grows a
   // version that is too small) and picks the mask with the lowest penalty.
   std::unique_ptr<QRinput, InputDeleter> input(
-      QRinput_new2(plan->version, level == QrEcLevel::L ? QR_ECLEVEL_L : QR_ECLEVEL_M));
+      QRinput_new2(plan->version, encoder_level(symbol->level)));
   if (!input) return std::unexpected(encoder_failure(errno));
   const auto* bytes = reinterpret_cast<const unsigned char*>(payload.data());
   for (const QrSegment& segment : plan->segments) {

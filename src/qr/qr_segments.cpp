@@ -8,7 +8,7 @@
 namespace tovira {
 namespace {
 
-// Data codewords per version (index 0 unused) for levels L and M.
+// Data codewords per version (index 0 unused) for levels L, M, Q and H.
 constexpr std::array<std::uint16_t, 41> kDataCodewordsL{
     0,    19,   34,   55,   80,   108,  136,  156,  194,  232,  274,  324,  370,  428,
     461,  523,  589,  647,  721,  795,  861,  932,  1006, 1094, 1174, 1276, 1370, 1468,
@@ -17,6 +17,14 @@ constexpr std::array<std::uint16_t, 41> kDataCodewordsM{
     0,    16,   28,   44,   64,   86,   108,  124,  154,  182,  216,  254,  290,  334,
     365,  415,  453,  507,  563,  627,  669,  714,  782,  860,  914,  1000, 1062, 1128,
     1193, 1267, 1373, 1455, 1541, 1631, 1725, 1812, 1914, 1992, 2102, 2216, 2334};
+constexpr std::array<std::uint16_t, 41> kDataCodewordsQ{
+    0,   13,  22,  34,  48,  62,  76,  88,  110, 132, 154,  180,  206,  244,
+    261, 295, 325, 367, 397, 445, 485, 512, 568, 614, 664,  718,  754,  808,
+    871, 911, 985, 1033, 1115, 1171, 1231, 1286, 1354, 1426, 1502, 1582, 1666};
+constexpr std::array<std::uint16_t, 41> kDataCodewordsH{
+    0,   9,   16,  26,  36,  46,  60,  66,  86,  100, 122, 140, 158, 180,
+    197, 223, 253, 283, 313, 341, 385, 406, 442, 464, 514, 538, 596, 628,
+    661, 701, 745, 793, 845, 901, 961, 986, 1054, 1096, 1142, 1222, 1276};
 
 constexpr std::size_t kModeIndicatorBits = 4;
 
@@ -48,7 +56,10 @@ int range_of(int version) { return version <= 9 ? 0 : version <= 26 ? 1 : 2; }
 }  // namespace
 
 std::size_t qr_data_capacity_bits(int version, QrEcLevel level) {
-  const auto& table = level == QrEcLevel::L ? kDataCodewordsL : kDataCodewordsM;
+  const auto& table = level == QrEcLevel::L   ? kDataCodewordsL
+                      : level == QrEcLevel::M ? kDataCodewordsM
+                      : level == QrEcLevel::Q ? kDataCodewordsQ
+                                              : kDataCodewordsH;
   return std::size_t{table.at(static_cast<std::size_t>(version))} * 8;
 }
 
@@ -176,6 +187,18 @@ std::optional<QrSegmentPlan> plan_qr_segments(std::string_view payload, QrEcLeve
     }
   }
   return std::nullopt;
+}
+
+std::optional<QrSymbolPlan> plan_qr_symbol(std::string_view payload, QrEcLevel base) {
+  std::optional<QrSegmentPlan> plan = plan_qr_segments(payload, base);
+  if (!plan) return std::nullopt;
+  // The segmentation depends only on the version, so the same bits are
+  // checked against each stronger level at the same version.
+  QrEcLevel level = base;
+  for (const QrEcLevel stronger : {QrEcLevel::M, QrEcLevel::Q, QrEcLevel::H}) {
+    if (stronger > level && plan->bits <= qr_data_capacity_bits(plan->version, stronger)) level = stronger;
+  }
+  return QrSymbolPlan{level, std::move(*plan)};
 }
 
 }  // namespace tovira

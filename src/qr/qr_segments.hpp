@@ -11,8 +11,9 @@
 
 namespace tovira {
 
-// The two error-correction levels the program uses.
-enum class QrEcLevel : std::uint8_t { L, M };
+// Error-correction levels, weakest first: about 7, 15, 25 and 30 % of the
+// codewords can be restored.
+enum class QrEcLevel : std::uint8_t { L, M, Q, H };
 
 enum class QrSegmentMode : std::uint8_t { Numeric, Alphanumeric, Byte };
 
@@ -58,5 +59,14 @@ QrSegmentPlan qr_optimal_segments(std::string_view payload, int version);
 // segmentation for that version, with that segmentation; nothing when even
 // version 40 is too small.
 std::optional<QrSegmentPlan> plan_qr_segments(std::string_view payload, QrEcLevel level);
+
+// The symbol for a payload: the smallest version at `base`, then the level
+// raised (L, M, Q, H) as far as that version still holds the data. The
+// symbol keeps its size and tolerates more damage.
+struct QrSymbolPlan {
+  QrEcLevel level = QrEcLevel::M;
+  QrSegmentPlan plan;
+};
+std::optional<QrSymbolPlan> plan_qr_symbol(std::string_view payload, QrEcLevel base);
 
 }  // namespace tovira

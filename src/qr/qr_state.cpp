@@ -18,7 +18,7 @@ void QrState::refresh_texture(TextureUploader& uploader) {
     rendered_ = Rendered{*payload, background, std::nullopt};
     return;
   }
-  texture = uploader.upload(*image, "qr_code");
+  texture = uploader.upload(image->view(), "qr_code");
   rendered_ = Rendered{*payload, background, std::move(*image)};
 }
 

@@ -21,7 +21,8 @@ class TextureUploader {
  public:
   virtual ~TextureUploader() = default;
   // Uploads RGBA pixels with linear filtering and clamped edges, no mipmaps.
-  virtual std::unique_ptr<Texture> upload(const QrImage& image, std::string_view name) = 0;
+  // An empty image gives no texture.
+  virtual std::unique_ptr<Texture> upload(labelprinter::RgbaView image, std::string_view name) = 0;
 };
 
 }  // namespace tovira

@@ -1,133 +1,13 @@
 // Whole frames of the application drawn by a headless ImGui: the layout
 // switch, the header buttons and the print panel's additions, read back
 // through the widget-rectangle recorder.
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <map>
-#include <optional>
-#include <sstream>
-#include <string>
-
-#include <unistd.h>
-
-#include <imgui.h>
-
-#include "app/fonts.hpp"
-#include "app/label_preview.hpp"
-#include "app/tovira_app.hpp"
-#include "app/widget_rects.hpp"
+#include "app_harness.hpp"
 
 namespace tovira {
 namespace {
 
-class FakeUploader final : public TextureUploader {
- public:
-  struct Tex final : Texture {
-    std::uintptr_t id() const override { return 7; }
-  };
-  std::unique_ptr<Texture> upload(const QrImage&, std::string_view name) override {
-    uploaded.emplace_back(name);
-    return std::make_unique<Tex>();
-  }
-  std::vector<std::string> uploaded;
-};
-
-class CancellingDialog final : public SaveDialog {
- public:
-  std::optional<std::filesystem::path> ask(std::string_view, std::string_view, std::string_view) override {
-    return std::nullopt;
-  }
-};
-
-struct Frame {
-  std::map<std::string, ImVec2> centres;  // widget key -> centre of its visible rectangle
-  std::map<std::string, std::string> texts;
-};
-
-Frame parse(const std::string& snapshot) {
-  Frame f;
-  std::istringstream in(snapshot);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string kind, key;
-    std::getline(fields, kind, '\t');
-    std::getline(fields, key, '\t');
-    if (kind == "rect") {
-      float x0, y0, x1, y1;
-      fields >> x0 >> y0 >> x1 >> y1;
-      f.centres.emplace(key, ImVec2{(x0 + x1) / 2, (y0 + y1) / 2});
-    } else {
-      std::string value;
-      std::getline(fields, value);
-      f.texts.emplace(key, value);
-    }
-  }
-  return f;
-}
-
-class AppFrames : public ::testing::Test {
- protected:
-  void SetUp() override {
-    config_ = std::filesystem::temp_directory_path() / ("tovira-app-test-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(config_);
-    ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
-    context_ = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DeltaTime = 1.0f / 60.0f;
-    resize(1100, 720);
-    ui::set_fonts(ui::load_fonts(1.0f));
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-    ui::widget_rects_force(true);
-    app_.emplace(uploader_, dialog_, [] {});
-  }
-  void TearDown() override {
-    app_.reset();
-    ui::widget_rects_force(false);
-    ImGui::DestroyContext(context_);
-    std::filesystem::remove_all(config_);
-  }
-
-  void resize(float w, float h) { ImGui::GetIO().DisplaySize = ImVec2{w, h}; }
-
-  Frame frame() {
-    ui::widget_rects_begin_frame();
-    ImGui::NewFrame();
-    app_->update();
-    ImGui::Render();
-    return parse(ui::widget_rects_snapshot());
-  }
-  // Settles hover and layout, as the window's loop does after an event.
-  Frame frames(int n = 3) {
-    Frame last;
-    for (int i = 0; i < n; ++i) last = frame();
-    return last;
-  }
-
-  void click(const std::string& key) {
-    const Frame before = frames();
-    ASSERT_TRUE(before.centres.contains(key)) << key << " is not on screen";
-    ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = before.centres.at(key);
-    frame();
-    io.MouseDown[0] = true;
-    frame();
-    io.MouseDown[0] = false;
-    frame();
-    io.MousePos = ImVec2{-1, -1};
-  }
-
-  std::filesystem::path config_;
-  ImGuiContext* context_ = nullptr;
-  FakeUploader uploader_;
-  CancellingDialog dialog_;
-  std::optional<ToviraApp> app_;
-};
+using apptest::AppFrames;
+using apptest::Frame;
 
 TEST_F(AppFrames, TwoColumnsFromExactly900PointsOfAvailableWidth) {
   // The main window's padding takes 8 points on each side.
@@ -188,12 +68,21 @@ TEST_F(AppFrames, PrintPanelPreviewsTheLabelAndWarnsWhenTooDense) {
   EXPECT_TRUE(f.centres.contains("label_preview"));
   EXPECT_FALSE(f.centres.contains(std::string(kDenseQrWarning)));
 
-  // Long notes push the code to version 40: fewer than 3 dots per module.
-  app_->form.info.health_notes = std::string(2820, 'x');
+  // Notes that need version 23 or so: 2 or 3 dots per module on 50 x 30 mm.
+  app_->form.info.health_notes = std::string(700, 'x');
   click("Generate QR Code");
   f = frames();
   EXPECT_TRUE(f.centres.contains("label_preview"));
   EXPECT_TRUE(f.centres.contains(std::string(kDenseQrWarning)));
+
+  // Version 40: one dot per module; printing is refused and says why.
+  app_->form.info.health_notes = std::string(2820, 'x');
+  click("Generate QR Code");
+  f = frames();
+  EXPECT_TRUE(f.centres.contains("label_preview"));
+  EXPECT_FALSE(f.centres.contains(std::string(kDenseQrWarning)));
+  EXPECT_TRUE(f.centres.contains("This QR code is too dense to print on 50 \u00d7 30 mm; choose 50 \u00d7 70 mm or "
+                                 "40 \u00d7 40 mm, or shorten the notes."));
 }
 
 }  // namespace

@@ -12,11 +12,13 @@ class CountingUploader final : public TextureUploader {
   struct Tex final : Texture {
     std::uintptr_t id() const override { return 1; }
   };
-  std::unique_ptr<Texture> upload(const QrImage& image, std::string_view) override {
+  std::unique_ptr<Texture> upload(labelprinter::RgbaView image, std::string_view) override {
     ++uploads;
     last_width = image.width;
     last_height = image.height;
-    last_pixels = image.pixels;
+    last_pixels.clear();
+    for (std::uint32_t y = 0; y < image.height; ++y)
+      for (std::uint32_t x = 0; x < image.width; ++x) last_pixels.push_back(image.pixel(x, y));
     return std::make_unique<Tex>();
   }
   int uploads = 0;
@@ -29,13 +31,6 @@ std::string payload_of_length(std::size_t n) {
   std::string p = "mailto:?to=pd&body=";
   while (p.size() < n) p += "x";
   return p;
-}
-
-TEST(LabelPreview, DotsPerModuleFollowsTheSideOnTheLabel) {
-  // Version 1: 21 modules + 8 of quiet zone, 232 pixels.
-  EXPECT_DOUBLE_EQ(dots_per_module(232, 232), 8.0);
-  EXPECT_DOUBLE_EQ(dots_per_module(332, 1480), 332.0 * 8.0 / 1480.0);
-  EXPECT_DOUBLE_EQ(dots_per_module(10, 0), 0.0);
 }
 
 TEST(LabelPreview, PrintedLookThresholdsLumaAt128) {
@@ -86,17 +81,20 @@ TEST(LabelPreview, ComposesOnlyWhenAnInputChanges) {
   EXPECT_FALSE(preview.too_dense());
 }
 
-TEST(LabelPreview, WarnsWhenModulesGetTooFewDots) {
+TEST(LabelPreview, WarnsWhenModulesGetFewerThanFiveDotsButNotWhenPrintingIsRefused) {
   struct Case {
     std::size_t payload_length;
     LabelPreset preset;
     bool dense;
+    QrDensity density;
   };
   const Case cases[] = {
-      {30, LabelPreset::Mm50x30, false},         // version 2: 332 / 33 = 10 dots
-      {2900, LabelPreset::Mm50x30, true},        // version 40: 332 / 185 = 1.8 dots
-      {2900, LabelPreset::Mm25x25QrOnly, true},  // 275 / 185
-      {600, LabelPreset::Mm50x70, false},        // enlarged to 547
+      {30, LabelPreset::Mm50x30, false, QrDensity::Fine},           // version 3: 9 dots
+      {800, LabelPreset::Mm50x30, true, QrDensity::Dense},          // version 23: 332 / 113 = 2 dots
+      {2900, LabelPreset::Mm50x30, false, QrDensity::TooDense},     // version 40: 332 / 181 = 1 dot
+      {2900, LabelPreset::Mm25x25QrOnly, false, QrDensity::TooDense},
+      {2900, LabelPreset::Mm50x70, true, QrDensity::Dense},         // 547 / 181 = 3 dots
+      {600, LabelPreset::Mm50x70, false, QrDensity::Fine},
   };
   CountingUploader uploader;
   for (const Case& c : cases) {
@@ -105,7 +103,8 @@ TEST(LabelPreview, WarnsWhenModulesGetTooFewDots) {
     ASSERT_TRUE(qr) << c.payload_length;
     LabelPreview preview;
     preview.update(payload, QrBackground::Solid, &*qr, c.preset, "Ana", "Lee", uploader);
-    EXPECT_EQ(preview.too_dense(), c.dense) << c.payload_length << " bytes: " << preview.dots_per_module();
+    EXPECT_EQ(preview.too_dense(), c.dense) << c.payload_length << " bytes: " << preview.print_check().module_dots;
+    EXPECT_EQ(preview.print_check().density, c.density) << c.payload_length << " bytes";
   }
 }
 

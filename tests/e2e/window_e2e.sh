@@ -3,7 +3,9 @@
 # with non-ASCII names, picks a date of birth, generates the QR code, saves
 # the three PNGs through the GTK dialog and prints on the simulated printer.
 # Every PNG and the printed page must scan (zbarimg) to the link that the same
-# record gives. Screenshots of both layouts are kept in the artifacts folder.
+# record gives. Each field is typed once: a field whose text differs fails
+# the test, naming the first key that did not arrive. Screenshots of both
+# layouts and of the window alone are kept in the artifacts folder.
 #
 # usage: window_e2e.sh APP SIMULATOR EXPECTED_URI_TOOL ARTIFACT_DIR
 set -euo pipefail
@@ -89,10 +91,8 @@ click() {
   xdotool mousemove --window "$window" $at click 1
   sleep 0.3
 }
-# Text goes one character at a time. A character missing from the key map
-# is pressed by its Unicode keysym with keydown/keyup: xdotool then keeps its
-# temporary key binding until the key is up, whereas "xdotool type" drops it
-# at once and a program reading its events a moment later loses the key.
+# Text goes one character at a time; characters beyond ASCII by their
+# Unicode keysym, on the keys that bind_keysyms gave them.
 type_text() {
   local text=$1 i c
   for ((i = 0; i < ${#text}; i++)); do
@@ -101,28 +101,54 @@ type_text() {
       xdotool key --delay 50 Return
     elif [[ $(printf '%s' "$c" | LC_ALL=C wc -c) -eq 1 ]]; then
       xdotool type --delay 50 -- "$c"
-    else
-      local keysym
-      keysym=$(python3 -c 'import sys; print("U%04X" % ord(sys.argv[1]))' "$c")
-      # Held long enough for a busy program to read the press (a frame on
-      # the software renderer can take tens of milliseconds).
-      xdotool keydown "$keysym"
-      sleep 0.3
-      xdotool keyup "$keysym"
-      sleep 0.1
+    else  # bound to a key of its own by bind_keysyms
+      xdotool key --delay 50 "$(printf 'U%04X' "'$c")"
     fi
   done
   sleep 0.1
 }
 next_field() { xdotool key --delay 50 Tab; sleep 0.15; }
+# Gives every non-ASCII character of the record a key of its own for the
+# whole run. Left to itself, xdotool binds such a character to a spare key
+# just for the moment it presses it and then unbinds it, so a program that
+# reads the press a frame later finds the key unbound and the character is
+# gone: a fault of the test harness, not of the program. Key repeat goes off
+# too: on a loaded machine a key can stay down past the repeat delay.
+bind_keysyms() {
+  python3 - "$1" <<'PY'
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
+x.XGetKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int, ctypes.POINTER(ctypes.c_int)]
+x.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+x.XDisplayKeycodes.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p]
+x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+display = x.XOpenDisplay(None)
+low, high, per = ctypes.c_int(), ctypes.c_int(), ctypes.c_int()
+x.XDisplayKeycodes(display, ctypes.byref(low), ctypes.byref(high))
+count = high.value - low.value + 1
+table = x.XGetKeyboardMapping(display, low.value, count, ctypes.byref(per))
+unbound = [low.value + i for i in range(count) if not any(table[i * per.value + j] for j in range(per.value))]
+characters = sorted({c for c in sys.argv[1] if ord(c) > 0x7E})
+if len(characters) > len(unbound) - 1:  # one spare key stays free for xdotool
+    sys.exit("not enough unbound keys")
+for keycode, c in zip(unbound[1:], characters):
+    keysym = ord(c) if ord(c) < 0x100 else 0x01000000 | ord(c)
+    x.XChangeKeyboardMapping(display, keycode, 2, (ctypes.c_ulong * 2)(keysym, keysym), 1)
+x.XAutoRepeatOff.argtypes = [ctypes.c_void_p]
+x.XAutoRepeatOff(display)
+x.XSync(display, 0)
+PY
+}
 
 # --- the record --------------------------------------------------------------
 first="Zoë"
 last="Dvořák"
 parent="Jana Dvořák"
-health=$'Allergic to peanuts\nCarries an inhaler'
+health=$'Allergic to peanuts 🥜\nCarries an inhaler'
 phone="+1 (555) 123-4567"
-alternates=$'555 987 6543\n555-222-1111'
+alternates=$'+44 20 7946 0958\n555-222-1111'
 record=(first_name="$first" last_name="$last" parent_guardian_name="$parent" gender=girl
   height_inches=42 weight_pounds=40 eyes=brown hair=blond glasses=no
   health_notes="$health" primary_phone="$phone" alternate_phones="$alternates"
@@ -147,28 +173,46 @@ escaped() {  # as the window writes texts
   printf '%s' "${v//$'\n'/\\n}"
 }
 field_holds() { text_is active_field_text "$(escaped "$1")"; }
-fill_field() {  # the active input must end up holding exactly the text
-  local name=$1 value=$2 attempt
-  wait_for 5 "the input '$name' to have the keyboard" text_is active_field "$name"
-  for attempt in 1 2 3 4 5; do
-    type_text "$value"
-    local deadline=$((SECONDS + 2))
-    until field_holds "$value" || ((SECONDS >= deadline)); do sleep 0.1; done
-    field_holds "$value" && return 0
-    log "retyping '$name' (xdotool lost a key): has '$(text_of active_field_text)'"
-    xdotool key --delay 50 ctrl+a BackSpace
-  done
-  fail "could not type '$value' into '$name'"
+first_difference() {  # first_difference WANTED GOT: where they part, and how
+  local wanted=$1 got=$2 i=0
+  while ((i < ${#wanted} && i < ${#got})) && [[ ${wanted:i:1} == "${got:i:1}" ]]; do ((i += 1)); done
+  if ((i < ${#wanted})); then
+    printf "character %d: the key for '%s' (U+%04X) was lost or changed" "$((i + 1))" \
+      "$(escaped "${wanted:i:1}")" "'${wanted:i:1}"
+  else
+    printf "character %d: an extra '%s' arrived" "$((i + 1))" "$(escaped "${got:i:1}")"
+  fi
 }
+fill_field() {  # typed once: the active input must then hold exactly the text
+  local name=$1 value=$2
+  wait_for 5 "the input '$name' to have the keyboard" text_is active_field "$name"
+  type_text "$value"
+  local deadline=$((SECONDS + 5))
+  until field_holds "$value" || ((SECONDS >= deadline)); do sleep 0.1; done
+  field_holds "$value" && return 0
+  local got
+  got=$(text_of active_field_text)
+  got=${got//\\n/$'\n'}
+  fail "'$name' holds '$(escaped "$got")' instead of '$(escaped "$value")': $(first_difference "$value" "$got")"
+}
+all_text=""
+for ((f = 1; f < ${#fields[@]}; f += 2)); do all_text+=${fields[f]}; done
+bind_keysyms "$all_text" || fail "could not bind keys for the record's characters"
+sleep 0.3
 click "First name"
 for ((f = 0; f < ${#fields[@]}; f += 2)); do
   fill_field "${fields[f]}" "${fields[f + 1]}"
+  # The date button and its "Clear" button are tab stops between the two.
+  [[ ${fields[f]} == Gender ]] && next_field && next_field
   ((f + 2 < ${#fields[@]})) && next_field
 done
 
 wait_for 5 "a valid form" text_is form_errors ""
 click "Generate QR Code"
 wait_for 10 "the QR preview" text_starts payload "mailto:"
+
+sleep 0.5
+import -window "$window" "$artifacts/window.png"  # for the README
 
 expected=$("$expected_tool" "${record[@]}")
 shown=$(text_of payload)
@@ -237,9 +281,35 @@ sleep 0.3
 import -window root "$artifacts/single-column.png"
 text_is payload "$expected" || fail "the generated code did not survive the layout switch"
 
-# --- Ctrl+Q closes the window -------------------------------------------------------
+# --- only the close button closes the window ----------------------------------------
 xdotool windowfocus --sync "$window"
 xdotool key --delay 50 ctrl+q
+sleep 0.5
+[[ $(awk '{ print $3 }' "/proc/$app_pid/stat" 2>/dev/null) =~ ^[RS]$ ]] || fail "Ctrl+Q closed the window"
+# What a window manager's close button sends: WM_DELETE_WINDOW.
+python3 - "$window" <<'PY' || fail "could not ask the window to close"
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
+display = x.XOpenDisplay(None)
+window = int(sys.argv[1])
+event = ClientMessage(type=33, display=display, window=window, format=32,
+                      message_type=x.XInternAtom(display, b"WM_PROTOCOLS", 0))
+event.data[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+sent = x.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+x.XFlush(display)
+sys.exit(0 if sent else 1)
+PY
+gone() { [[ ! -e /proc/$app_pid ]] || [[ $(awk '{ print $3 }' "/proc/$app_pid/stat" 2>/dev/null) == Z ]]; }
+wait_for 10 "the window to close" gone
 status=0
 wait "$app_pid" || status=$?
 app_pid=""

@@ -92,7 +92,9 @@ class LabelLayoutTest : public ::testing::Test {
   Font font = load_label_font();
 };
 
-TEST_F(LabelLayoutTest, QrSideAndPositionForSquareCodes) {
+// Images that are not rendered codes (no 8-pixel module grid) are scaled
+// into the box as a whole.
+TEST_F(LabelLayoutTest, QrSideAndPositionForSquareImagesThatAreNotRenderedCodes) {
   struct Case {
     LabelPreset preset;
     bool named;
@@ -107,14 +109,63 @@ TEST_F(LabelLayoutTest, QrSideAndPositionForSquareCodes) {
       {LabelPreset::Mm40x40, true, 376, 48, 86},       {LabelPreset::Mm40x40, false, 452, 10, 10},
   };
   for (const Case& c : cases) {
-    for (std::uint32_t qr_side : {680u, 1000u}) {
+    for (std::uint32_t qr_side : {700u, 1001u}) {
       const LabelLayout layout =
           plan_m2_label(font, c.preset, qr_side, qr_side, c.named ? "Ana" : " ", c.named ? "Lee" : "");
       EXPECT_EQ(layout.qr, (PlacedRect{c.x, c.y, c.side, c.side}))
           << display_text(c.preset) << " named=" << c.named << " qr=" << qr_side;
       EXPECT_EQ(layout.name.has_value(), c.named && c.preset != LabelPreset::Mm25x25QrOnly);
+      EXPECT_EQ(layout.module_dots, 0u);
     }
   }
+}
+
+// A rendered code's symbol, `modules` per side: floor(box / (modules + 4))
+// dots per module, centred in the same box.
+TEST_F(LabelLayoutTest, RenderedCodesGetWholeDotModulesCentredInTheBox) {
+  struct Case {
+    LabelPreset preset;
+    bool named;
+    std::uint32_t modules;
+    std::uint32_t dots;
+    PlacedRect symbol;
+  };
+  const Case cases[] = {
+      // 50 x 30 box 332 at (10, 11).
+      {LabelPreset::Mm50x30, true, 105, 3, {18, 19, 315, 315}},   // 332 / 109
+      {LabelPreset::Mm50x30, true, 57, 5, {33, 34, 285, 285}},    // 332 / 61
+      {LabelPreset::Mm50x30, true, 113, 2, {63, 64, 226, 226}},   // 332 / 117
+      {LabelPreset::Mm50x30, false, 113, 2, {64, 64, 226, 226}},  // box 334 at (10, 10)
+      {LabelPreset::Mm40x30, true, 77, 3, {31, 61, 231, 231}},    // box 273 at (10, 40)
+      {LabelPreset::Mm25x25QrOnly, true, 117, 2, {30, 30, 234, 234}},  // box 275 at (10, 10)
+      // 50 x 70 box 547 at (10, 169): 547 / 29 = 18 would leave less than
+      // 4 modules of white with the 10-dot margin, so 567 / 33 = 17.
+      {LabelPreset::Mm50x70, true, 25, 17, {71, 230, 425, 425}},
+      {LabelPreset::Mm50x70, true, 133, 3, {84, 243, 399, 399}},  // 547 / 137
+      {LabelPreset::Mm40x40, true, 105, 3, {78, 116, 315, 315}},  // box 376 at (48, 86)
+      {LabelPreset::Mm40x40, false, 177, 2, {59, 59, 354, 354}},  // box 452 at (10, 10)
+  };
+  for (const Case& c : cases) {
+    const std::uint32_t side = (c.modules + 8) * 8;
+    const LabelLayout layout = plan_m2_label(font, c.preset, side, side, c.named ? "Ana" : "", c.named ? "Lee" : "");
+    EXPECT_EQ(layout.modules, c.modules);
+    EXPECT_EQ(layout.module_dots, c.dots) << display_text(c.preset) << " " << c.modules;
+    EXPECT_EQ(layout.qr, c.symbol) << display_text(c.preset) << " " << c.modules;
+  }
+  // Version 40 on 25 x 25 mm: one dot per module would be needed; the image
+  // is scaled into the box as before (and printing is refused).
+  const LabelLayout dense = plan_m2_label(font, LabelPreset::Mm25x25QrOnly, 1480, 1480, "", "");
+  EXPECT_EQ(dense.module_dots, 0u);
+  EXPECT_EQ(dense.qr, (PlacedRect{10, 10, 275, 275}));
+}
+
+TEST(LabelQr, OnlyRenderedCodeSizesHaveAModuleGrid) {
+  EXPECT_EQ(qr_symbol_modules(232, 232), 21u);
+  EXPECT_EQ(qr_symbol_modules(264, 264), 25u);
+  EXPECT_EQ(qr_symbol_modules(1480, 1480), 177u);
+  for (const auto& [w, h] : {std::pair{232u, 264u}, {240u, 240u}, {1512u, 1512u}, {224u, 224u}, {233u, 233u},
+                             {0u, 0u}, {400u, 400u}})
+    EXPECT_EQ(qr_symbol_modules(w, h), std::nullopt) << w << " x " << h;
 }
 
 TEST_F(LabelLayoutTest, SmallCodesAreNeverEnlargedOnLandscapeLabelsButFillTheBandLabels) {
@@ -272,6 +323,109 @@ TEST_F(LabelLayoutTest, EveryPresetKeepsItsSizeWhateverTheInputs) {
       }
 }
 
+// A rendered-code-shaped image whose module (x, y) is dark when `dark` says so.
+template <class Dark>
+QrImage code_image(std::uint32_t modules, Dark dark) {
+  const std::uint32_t side = (modules + 8) * 8;
+  QrImage qr{side, side, std::vector<Rgba>(std::size_t{side} * side, labelprinter::kOpaqueWhite)};
+  for (std::uint32_t y = 32; y < side - 32; ++y)
+    for (std::uint32_t x = 32; x < side - 32; ++x)
+      if (dark(x / 8 - 4, y / 8 - 4)) qr.pixels[std::size_t{y} * side + x] = labelprinter::kOpaqueBlack;
+  return qr;
+}
+
+bool scattered(std::uint32_t x, std::uint32_t y) { return (x * 7 + y * 3) % 5 < 2 || x == 0 || y == 0; }
+
+// Every dot of the symbol shows its module; 4 modules of white surround the
+// symbol inside the raster, so neither the name nor the label's edge comes
+// closer, on every preset, with and without names, for small to huge codes.
+TEST_F(LabelLayoutTest, SymbolIsDrawnDotForDotWithFourModulesOfWhiteAround) {
+  const std::string long_name(60, 'W');
+  // 12, 5, 3 and 2 dots per module on 50 x 30 mm with a name, then too dense.
+  for (const std::uint32_t version : {1u, 10u, 16u, 30u, 37u}) {
+    const std::uint32_t modules = 17 + 4 * version;
+    const QrImage qr = code_image(modules, scattered);
+    for (LabelPreset preset : kAllLabelPresets)
+      for (const auto& [first, last] : {std::pair<std::string, std::string>{"Ana", "Lee"}, {"", ""},
+                                        {long_name, long_name}}) {
+        const LabelLayout layout = plan_m2_label(font, preset, qr.width, qr.height, first, last);
+        const QrPrintCheck check = check_qr_print(preset, qr.width, qr.height, first, last);
+        if (layout.module_dots == 0) {
+          EXPECT_EQ(check.density, QrDensity::TooDense) << display_text(preset) << " v" << version;
+          continue;
+        }
+        EXPECT_EQ(layout.module_dots, check.module_dots) << display_text(preset) << " v" << version;
+        const std::int64_t k = layout.module_dots;
+        const RgbaImage label = compose_m2_label(qr, preset, first, last);
+        const Box quiet{layout.qr.x - 4 * k, layout.qr.y - 4 * k, layout.qr.x + layout.qr.width + 4 * k,
+                        layout.qr.y + layout.qr.height + 4 * k};
+        ASSERT_GE(quiet.x0, 0) << display_text(preset) << " v" << version;
+        ASSERT_GE(quiet.y0, 0) << display_text(preset) << " v" << version;
+        ASSERT_LE(quiet.x1, label.width) << display_text(preset) << " v" << version;
+        ASSERT_LE(quiet.y1, label.height) << display_text(preset) << " v" << version;
+        for (std::int64_t y = quiet.y0; y < quiet.y1; ++y)
+          for (std::int64_t x = quiet.x0; x < quiet.x1; ++x) {
+            const std::int64_t mx = x - layout.qr.x;
+            const std::int64_t my = y - layout.qr.y;
+            const bool in_symbol = mx >= 0 && my >= 0 && mx < layout.qr.width && my < layout.qr.height;
+            const bool dark = in_symbol && scattered(std::uint32_t(mx / k), std::uint32_t(my / k));
+            ASSERT_EQ(label.pixel(std::uint32_t(x), std::uint32_t(y)),
+                      dark ? labelprinter::kOpaqueBlack : labelprinter::kOpaqueWhite)
+                << display_text(preset) << " v" << version << " " << first << " at " << x << "," << y;
+          }
+      }
+  }
+}
+
+TEST(LabelPrintCheck, WarnsBelowFiveDotsAndRefusesBelowTwoNamingThePresetsThatFit) {
+  struct Case {
+    LabelPreset preset;
+    bool named;
+    std::uint32_t version;
+    QrDensity density;
+    std::uint32_t dots;
+    std::string message;
+  };
+  const std::string dense(kDenseQrWarning);
+  const Case cases[] = {
+      // 50 x 30 mm with a name: box 332, floor(332 / (modules + 4)).
+      {LabelPreset::Mm50x30, true, 11, QrDensity::Fine, 5, ""},
+      {LabelPreset::Mm50x30, true, 12, QrDensity::Dense, 4, dense},
+      {LabelPreset::Mm50x30, true, 16, QrDensity::Dense, 3, dense},
+      {LabelPreset::Mm50x30, true, 36, QrDensity::Dense, 2, dense},
+      {LabelPreset::Mm50x30, true, 37, QrDensity::TooDense, 1,
+       "This QR code is too dense to print on 50 \u00d7 30 mm; choose 50 \u00d7 70 mm or 40 \u00d7 40 mm, or "
+       "shorten the notes."},
+      // 25 x 25 mm: box 275; most dots first, then the list order.
+      {LabelPreset::Mm25x25QrOnly, true, 29, QrDensity::Dense, 2, dense},
+      {LabelPreset::Mm25x25QrOnly, true, 30, QrDensity::TooDense, 1,
+       "This QR code is too dense to print on 25 \u00d7 25 mm; choose 50 \u00d7 70 mm, 50 \u00d7 30 mm or "
+       "40 \u00d7 40 mm, or shorten the notes."},
+      // Without a name the landscape box grows to 334 and 40 x 30 mm fits too.
+      {LabelPreset::Mm25x25QrOnly, false, 30, QrDensity::TooDense, 1,
+       "This QR code is too dense to print on 25 \u00d7 25 mm; choose 50 \u00d7 70 mm, 40 \u00d7 40 mm, "
+       "50 \u00d7 30 mm or 40 \u00d7 30 mm, or shorten the notes."},
+      {LabelPreset::Mm40x30, true, 40, QrDensity::TooDense, 1,
+       "This QR code is too dense to print on 40 \u00d7 30 mm; choose 50 \u00d7 70 mm or 40 \u00d7 40 mm, or "
+       "shorten the notes."},
+      {LabelPreset::Mm50x70, true, 22, QrDensity::Fine, 5, ""},
+      {LabelPreset::Mm50x70, true, 33, QrDensity::Dense, 3, dense},
+      {LabelPreset::Mm50x70, false, 40, QrDensity::Dense, 3, dense},
+      {LabelPreset::Mm40x40, true, 13, QrDensity::Fine, 5, ""},  // 376 / 73
+      {LabelPreset::Mm40x40, true, 14, QrDensity::Dense, 4, dense},  // 376 / 77
+  };
+  for (const Case& c : cases) {
+    const std::uint32_t side = (17 + 4 * c.version + 8) * 8;
+    const QrPrintCheck check = check_qr_print(c.preset, side, side, c.named ? " Ana" : "", c.named ? "Lee" : "\t");
+    EXPECT_EQ(check.density, c.density) << display_text(c.preset) << " v" << c.version;
+    EXPECT_EQ(check.module_dots, c.dots) << display_text(c.preset) << " v" << c.version;
+    EXPECT_EQ(check.message, c.message) << display_text(c.preset) << " v" << c.version;
+    EXPECT_EQ(check.printable(), c.density != QrDensity::TooDense);
+  }
+  // Anything else than a rendered code is not judged.
+  EXPECT_EQ(check_qr_print(LabelPreset::Mm25x25QrOnly, 400, 400, "", ""), QrPrintCheck{});
+}
+
 TEST(LabelCompose, TransparentAndSolidBackgroundsGiveTheSameLabelAndSticker) {
   const QrImage solid = square_qr(232, labelprinter::kOpaqueWhite, 120);
   const QrImage transparent = square_qr(232, Rgba{0, 0, 0, 0}, 120);
@@ -284,7 +438,8 @@ TEST(LabelCompose, TransparentAndSolidBackgroundsGiveTheSameLabelAndSticker) {
 }
 
 TEST(Sticker, CodeFillsExactlyTheCentredSquare) {
-  for (std::uint32_t side : {7u, 232u, 450u, 1337u}) {
+  // Sizes that are not rendered codes are scaled to the whole square.
+  for (std::uint32_t side : {7u, 233u, 450u, 1337u}) {
     const RgbaImage sticker = compose_sticker(square_qr(side));
     ASSERT_EQ(sticker.width, 1050u);
     ASSERT_EQ(sticker.height, 600u);
@@ -297,6 +452,24 @@ TEST(Sticker, CodeFillsExactlyTheCentredSquare) {
   const RgbaImage sticker = compose_sticker(square_qr(29, labelprinter::kOpaqueWhite, 9));
   for (std::size_t i = 0; i < sticker.pixels.size(); i += 4)
     ASSERT_TRUE(sticker.pixels[i] == 0 || sticker.pixels[i] == 255) << i;
+}
+
+TEST(Sticker, RenderedCodesGetWholeDotModulesCentredInTheSquare) {
+  struct Case {
+    std::uint32_t modules, dots;
+  };
+  // floor(450 / (modules + 4)); 21 modules would get 18 dots.
+  for (const Case c : {Case{21, 18}, Case{69, 6}, Case{113, 3}, Case{177, 2}}) {
+    const RgbaImage sticker = compose_sticker(code_image(c.modules, scattered));
+    const std::uint32_t side = c.modules * c.dots;
+    const std::uint32_t x0 = (1050 - side) / 2, y0 = (600 - side) / 2;
+    ASSERT_EQ(ink_box(sticker), (Box{x0, y0, x0 + side, y0 + side})) << c.modules;
+    for (std::uint32_t y = 0; y < side; ++y)
+      for (std::uint32_t x = 0; x < side; ++x)
+        ASSERT_EQ(sticker.pixel(x0 + x, y0 + y),
+                  scattered(x / c.dots, y / c.dots) ? labelprinter::kOpaqueBlack : labelprinter::kOpaqueWhite)
+            << c.modules << " at " << x << "," << y;
+  }
 }
 
 }  // namespace

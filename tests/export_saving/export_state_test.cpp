@@ -128,14 +128,14 @@ TEST_F(ExportSaving, SavedImagesHaveTheirSizesAndResolution) {
   FakeDialog qr_dialog(dir_ / "qr.png");
   state.save_qr_png(kPayload, QrBackground::Transparent, qr_dialog);
   const auto qr_png = labelprinter::load_png(dir_ / "qr.png");
-  ASSERT_TRUE(qr_png) << qr_png.error();
+  ASSERT_TRUE(qr_png) << qr_png.error().display();
   EXPECT_EQ(*qr_png, color_image_to_rgba(qr));  // unscaled, light modules still transparent
   EXPECT_EQ(phys_pixels_per_metre(dir_ / "qr.png"), 0u);
 
   FakeDialog sticker_dialog(dir_ / "sticker.png");
   state.save_sticker(kPayload, QrBackground::Transparent, sticker_dialog);
   const auto sticker = labelprinter::load_png(dir_ / "sticker.png");
-  ASSERT_TRUE(sticker) << sticker.error();
+  ASSERT_TRUE(sticker) << sticker.error().display();
   EXPECT_EQ(std::pair(sticker->width, sticker->height), std::pair(1050u, 600u));
   EXPECT_EQ(phys_pixels_per_metre(dir_ / "sticker.png"), 11811u);  // 300 dpi
 
@@ -144,7 +144,7 @@ TEST_F(ExportSaving, SavedImagesHaveTheirSizesAndResolution) {
     FakeDialog dialog(path);
     state.save_m2_label(kPayload, QrBackground::Solid, "Ana", "Lee", preset, dialog);
     const auto label = labelprinter::load_png(path);
-    ASSERT_TRUE(label) << label.error();
+    ASSERT_TRUE(label) << label.error().display();
     EXPECT_EQ(std::pair(label->width, label->height), label_pixels(preset));
     EXPECT_EQ(*label, compose_m2_label(solid_qr, preset, "Ana", "Lee"));  // names in order, preset honoured
     EXPECT_EQ(phys_pixels_per_metre(path), 11811u);
@@ -171,7 +171,7 @@ TEST_F(ExportSaving, NameWithoutPngExtensionFails) {
   for (const ActionTexts& a : kActions) {
     for (const char* name : {"layout.jpg", "layout", "layout.png.txt"}) {
       const fs::path path = dir_ / name;
-      const std::string reason = labelprinter::save_png(path, labelprinter::RgbaImage(1, 1)).error();
+      const std::string reason = labelprinter::save_png(path, labelprinter::RgbaImage(1, 1)).error().message();
       ExportState state;
       FakeDialog dialog(path);
       run(state, a.action, kPayload, dialog);

@@ -110,11 +110,15 @@ TEST(BodyText, PartialRecords) {
       {"fractional height", with([](ChildInfo& c) { c.height_inches = "0.5"; }), "0.5 in tall"},
       {"infinite or NaN measures are left out",
        with([](ChildInfo& c) { c.height_inches = "inf"; c.weight_pounds = "NaN"; }), ""},
+      {"measures beyond 64 bits are left out, not saturated",
+       with([](ChildInfo& c) { c.height_inches = "1e20"; c.weight_pounds = "1.7976931348623157e308"; }), ""},
+      {"the largest measure below 2^64", with([](ChildInfo& c) { c.height_inches = "18446744073709549568"; }),
+       "18446744073709549568 in tall"},
       {"blank labelled fields are left out",
        with([](ChildInfo& c) { c.eyes = " "; c.race = "\xE3\x80\x80"; c.glasses = "yes"; }), "Glasses: yes"},
       {"alternate phones skip lines without digits",
        with([](ChildInfo& c) { c.alternate_phones = "555.1234\n   \n+44 20 7946 0958\nn/a"; }),
-       "555-1234\n442079460958"},
+       "555-1234\n+442079460958"},
       {"primary before alternates",
        with([](ChildInfo& c) { c.primary_phone = "1 (555) 123-4567"; c.alternate_phones = "12345"; }),
        "(555) 123-4567\n12345"},
@@ -183,7 +187,15 @@ TEST(FormatPhone, ByDigitCount) {
   const Case cases[] = {
       {"1 (555) 123-4567", "(555) 123-4567"},
       {"555 123 4567", "(555) 123-4567"},
-      {"+44 20 7946 0958", "442079460958"},
+      {"+44 20 7946 0958", "+442079460958"},
+      {"(+44) 20 7946 0958", "+442079460958"},
+      {"Mum: +33 1 23 45 67 89", "+33123456789"},
+      {"+49 30 1234567", "+49301234567"},  // ten digits, but not a US number
+      {"+1 555 123 4567", "(555) 123-4567"},
+      {"+1 (555) 123-4567 ext 12", "+1555123456712"},  // 13 digits: not the US form
+      {"44 20 7946 0958", "442079460958"},   // no '+': as before
+      {"555-123-4567 +1", "55512345671"},  // a '+' after the first digit is not a prefix
+      {"+", std::nullopt},
       {"555.1234", "555-1234"},
       {"12345", "12345"},
       {"25551234567", "25551234567"},  // 11 digits not starting with 1

@@ -49,6 +49,7 @@ TEST(Validate, HeightAndWeightTexts) {
   const Case cases[] = {
       {" 72 ", true}, {"1e2", true},   {"0.5", true},  {"", true},      {"  ", true},   {"0", false},
       {"-5", false},  {"5 ft", false}, {"nan", false}, {"1,5", false},  {"inf", false}, {"-Infinity", false},
+      {"1e20", false}, {"1.7976931348623157e308", false}, {"18446744073709551616", false}, {"1e19", true},
   };
   for (const Case& c : cases) {
     FormState form = named_form();
@@ -73,6 +74,7 @@ TEST(Validate, PrimaryPhoneDigitCount) {
       {"1234567890123456", false},    // 16
       {"123456789012345", true},      // 15
       {"+1 (555) 123-4567 x12", true},  // 13 with a country code and an extension
+      {"+44 20 7946 0958", true},     // 12; the plus is not a digit
       {"   ", true},                  // blank is not checked
       {"call me", false},
   };

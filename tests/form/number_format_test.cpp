@@ -45,6 +45,8 @@ TEST(PositiveMeasure, OnlyFinitePositiveValuesAfterTrimming) {
       {" 72 ", 72.0},         {"\xC2\xA0" "1e2", 100.0}, {"0.5", 0.5},           {"0", std::nullopt},
       {"-5", std::nullopt},   {"nan", std::nullopt},     {"inf", std::nullopt},  {"-INFINITY", std::nullopt},
       {"1e400", std::nullopt}, {"1e-400", std::nullopt}, {"5 ft", std::nullopt}, {"", std::nullopt},
+      {"1e20", std::nullopt}, {"1.7976931348623157e308", std::nullopt}, {"18446744073709551616", std::nullopt},
+      {"18446744073709549568", 18446744073709549568.0},  // the largest double below 2^64
   };
   for (const Case& c : cases) EXPECT_EQ(parse_positive_measure(c.text), c.value) << c.text;
 }

@@ -89,5 +89,27 @@ TEST(ChooseDevice, KeepsTheCurrentAddressElseTheOnlyElseTheFirstUsb) {
   }
 }
 
+TEST(BleSkippedMessage, NamesTheCauseFromTheTextsBluezAndDbusGive) {
+  const struct {
+    std::string error;
+    std::string sentence;
+  } cases[] = {
+      {"Failed to open bus (No such file or directory)", "Bluetooth service is not running; showing USB printers only."},
+      {"The name org.bluez was not provided by any .service files",
+       "Bluetooth service is not running; showing USB printers only."},
+      {"no bluetooth adapter found", "No Bluetooth adapter found; showing USB printers only."},
+      {"Resource Not Ready", "Bluetooth is off; showing USB printers only."},
+      {"Failed to open bus (Permission denied)", "Bluetooth access was denied; showing USB printers only."},
+      {"Rejected send message, 1 matched rules; type=\"method_call\", interface=\"org.bluez.Adapter1\"",
+       "Bluetooth access was denied; showing USB printers only."},
+      {"Operation already in progress",
+       "Bluetooth scan failed (transport error: Operation already in progress); showing USB printers only."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    EXPECT_EQ(ble_skipped_message(NiimbotError::transport(c.error)), c.sentence);
+  }
+}
+
 }  // namespace
 }  // namespace tovira

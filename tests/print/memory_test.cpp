@@ -7,7 +7,10 @@
 #include <sys/resource.h>
 #endif
 
+#include <sys/stat.h>
+
 #include <csignal>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <string>
@@ -35,7 +38,10 @@ TEST(ConfigDir, FirstUsableVariableWins) {
   };
   const std::vector<Case> cases = {
       {"XDG first", {{"XDG_CONFIG_HOME", "/xdg"}, {"APPDATA", appdata}, {"HOME", "/home/a"}}, "/xdg/tovira-qr"},
-      {"empty XDG still counts", {{"XDG_CONFIG_HOME", ""}, {"APPDATA", appdata}}, "tovira-qr"},
+      // An empty value would make a folder relative to wherever the program started.
+      {"empty XDG counts as unset", {{"XDG_CONFIG_HOME", ""}, {"APPDATA", appdata}}, fs::path(appdata) / "tovira-qr"},
+      {"empty APPDATA counts as unset", {{"APPDATA", ""}, {"HOME", "/home/a"}}, "/home/a/.config/tovira-qr"},
+      {"all empty", {{"XDG_CONFIG_HOME", ""}, {"APPDATA", ""}, {"HOME", ""}}, fs::temp_directory_path() / "tovira-qr"},
       {"APPDATA without XDG", {{"APPDATA", appdata}, {"HOME", "/home/a"}}, fs::path(appdata) / "tovira-qr"},
       {"XDG not valid UTF-8 is skipped", {{"XDG_CONFIG_HOME", "/x\xff"}, {"APPDATA", appdata}},
        fs::path(appdata) / "tovira-qr"},
@@ -92,6 +98,32 @@ TEST_F(MemoryFile, ReadTrimsAndFallsBackToEmpty) {
     put(content);
     EXPECT_EQ(read_memory(dir), expected);
   }
+}
+
+// Whatever stands in the file's place, start-up neither fails, blocks nor
+// fills memory: it just has no remembered printer.
+TEST_F(MemoryFile, AnythingButASmallRegularFileIsNoMemory) {
+  fs::create_directories(dir);
+  const fs::path file = dir / kMemoryFileName;
+  const struct {
+    const char* name;
+    std::function<void()> make;
+  } cases[] = {
+      {"folder", [&] { fs::create_directory(file); }},
+      {"named pipe without a writer", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+      {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file); }},
+      {"link to a folder", [&] { fs::create_directory_symlink(root, file); }},
+      {"longer than an address can be",
+       [&] { std::ofstream(file, std::ios::binary) << std::string(kMaxMemoryFileBytes + 1, 'a'); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make();
+    EXPECT_EQ(read_memory(dir), "");
+    fs::remove(file);
+  }
+  std::ofstream(file, std::ios::binary) << std::string(kMaxMemoryFileBytes, 'a');
+  EXPECT_EQ(read_memory(dir), std::string(kMaxMemoryFileBytes, 'a'));
 }
 
 TEST_F(MemoryFile, WriteCreatesTheFolderAndReplacesTheWholeFile) {

@@ -35,7 +35,7 @@ TEST(PrintJobBle, BothBluetoothAddressFormsPrintTheLabel) {
 
     ASSERT_TRUE(fake->wait_until([&](FakeBluez& f) { return f.pages().size() >= job; }));
     auto page = labelprinter::load_png(fake->out_dir() / ("page-" + std::to_string(job) + ".png"));
-    ASSERT_TRUE(page) << page.error();
+    ASSERT_TRUE(page) << page.error().display();
     ASSERT_EQ(page->width, 296u);  // 295 dots padded to whole bytes
     ASSERT_EQ(page->height, 295u);
     for (std::uint32_t y = 0; y < page->height; ++y) {

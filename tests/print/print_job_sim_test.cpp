@@ -80,7 +80,7 @@ TEST_F(PrintJobSim, A50x30LabelArrivesDotForDotAndScansBackToTheLink) {
   const auto page_path = out_ / "page-1.png";
   EXPECT_EQ(sim.read_line(), "page 1 568x354 " + page_path.string());
   auto page = labelprinter::load_png(page_path);
-  ASSERT_TRUE(page) << page.error();
+  ASSERT_TRUE(page) << page.error().display();
   const labelprinter::GrayImage label =
       labelprinter::to_gray(compose_m2_label(qr_, LabelPreset::Mm50x30, "Ada", "Lovelace"));
   ASSERT_EQ(page->width, 568u);  // 567 dots padded to whole bytes

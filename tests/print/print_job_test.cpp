@@ -38,6 +38,7 @@ TEST(PrintJob, AddressNamesTheTransport) {
       {"usb:COM5", {Kind::Serial, "COM5"}},
       {"usb:/dev/ttyACM0", {Kind::Serial, "/dev/ttyACM0"}},
       {"usb:", {Kind::Serial, ""}},
+      {"auto", {Kind::Serial, "auto"}},  // the only serial port, as in the labelprinter tool
       {"C0:11:22:33:44:55", {Kind::Ble, "C0:11:22:33:44:55"}},
       {"ble:C0:11:22:33:44:55", {Kind::Ble, "C0:11:22:33:44:55"}},
       {"usb", {Kind::Ble, "usb"}},
@@ -77,6 +78,26 @@ TEST(PrintJob, ABlankLabelFailsAfterTheHandshakeWithoutStartingAJob) {
   EXPECT_EQ(transport.payloads(command::kConnect).size(), 1u);
   EXPECT_EQ(transport.payloads(command::kPrinterInfo).back(), Bytes{8});  // the model check ran
   EXPECT_EQ(transport.mock->writes.size(), 12u);  // connect, 9 info, heartbeat, model id: nothing more
+}
+
+TEST(PrintJob, AStoppedJobStartsNoFurtherStep) {
+  SharedMock transport;
+  transport.answer_handshake();
+  transport.answer_job();
+  ManualClock clock;
+  std::stop_source stop;
+  stop.request_stop();
+  const RgbaImage label = compose_m2_label(sample_qr(), LabelPreset::Mm50x30, "Ada", "Lovelace");
+  auto printed = print_with_transport(transport, label, LabelPreset::Mm50x30, 3, clock, stop.get_token());
+  ASSERT_FALSE(printed);
+  EXPECT_EQ(printed.error(), "Print cancelled.");
+  EXPECT_TRUE(transport.mock->writes.empty());
+
+  // print_label looks before it opens the transport, too.
+  auto labelled = print_label("usb:/dev/tovira-no-such-port", sample_qr(), 3, LabelPreset::Mm50x30, "Ada", "L", clock,
+                              stop.get_token());
+  ASSERT_FALSE(labelled);
+  EXPECT_EQ(labelled.error(), "Print cancelled.");
 }
 
 TEST(PrintJob, SendsDensityLabelTypeOneCopyAndThePresetsPageSize) {

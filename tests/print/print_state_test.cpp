@@ -1,6 +1,6 @@
 // The print panel's logic without a display: draining the worker channel,
 // status transitions, the device choice, the remembered printer, and the
-// scan and print workers with injected scan and print functions.
+// scan and print workers with injected discoveries and print functions.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -16,6 +16,7 @@
 
 #include "print/memory.hpp"
 #include "print/print_state.hpp"
+#include "print/stop_clock.hpp"
 
 namespace tovira {
 namespace {
@@ -41,8 +42,8 @@ class PrintStateTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  PrintSeams seams(ScanFunction scan = {}, PrintFunction print = {}) const {
-    return {.memory_dir = dir_, .scan = std::move(scan), .print = std::move(print)};
+  PrintSeams seams(Discovery discovery = {}, PrintFunction print = {}) const {
+    return {.memory_dir = dir_, .discovery = std::move(discovery), .print = std::move(print)};
   }
   std::string memory() const { return read_file(dir_ / "last-printer.txt"); }
 
@@ -69,6 +70,21 @@ class PrintStateTest : public ::testing::Test {
 
 const std::vector<PrinterDeviceEntry> kTwoPrinters{{"Niimbot USB (COM3)", "usb:COM3"},
                                                    {"Niimbot USB (COM4)", "usb:COM4"}};
+
+using labelprinter::BleDevice;
+using labelprinter::NiimbotError;
+using labelprinter::SerialDevice;
+using BleResult = labelprinter::Result<std::vector<BleDevice>>;
+
+// A Bluetooth LE scan that finds nothing.
+struct NoBle {
+  BleResult operator()(labelprinter::Clock&) const { return std::vector<BleDevice>{}; }
+};
+
+Discovery discovery(std::vector<SerialDevice> ports, BleScanner ble) {
+  return {.list_ports = [ports] { return labelprinter::Result<std::vector<SerialDevice>>(ports); },
+          .scan_ble = std::move(ble)};
+}
 
 TEST(PrintStatus, StatusLineAndBusyByKind) {
   const struct {
@@ -139,7 +155,7 @@ TEST_F(PrintStateTest, AppliesEveryWaitingMessageInOrderWithARepaintEach) {
   EXPECT_EQ(seen.size(), 3u);  // an empty channel asks for no repaint
 }
 
-TEST_F(PrintStateTest, DoneArrivingWithTheCloseIsAppliedAndRemembered) {
+TEST_F(PrintStateTest, DoneArrivingWithTheCloseIsApplied) {
   PrintState state(seams());
   state.selected = "usb:COM3";
   state.status = PrintStatus::sending();
@@ -152,7 +168,7 @@ TEST_F(PrintStateTest, DoneArrivingWithTheCloseIsAppliedAndRemembered) {
   EXPECT_EQ(state.status, PrintStatus::done("Print job sent to the M2."));
   EXPECT_EQ(repaints, 1);
   EXPECT_FALSE(state.receiver);
-  EXPECT_EQ(memory(), "usb:COM3");
+  EXPECT_EQ(memory(), "<missing>");  // the print worker remembers, not the window's thread
 }
 
 TEST_F(PrintStateTest, AWorkerEndingWithoutAFinalMessageIsReportedOnceItsChannelCloses) {
@@ -198,7 +214,7 @@ TEST_F(PrintStateTest, ADeviceListSelectsByTheChoosingRuleAndEndsScanning) {
 }
 
 TEST_F(PrintStateTest, ScanWorkerDeliversTheDevices) {
-  PrintState state(seams([] { return std::expected<std::vector<PrinterDeviceEntry>, std::string>(kTwoPrinters); }));
+  PrintState state(seams(discovery({{"COM3", "USB 3513:0002"}, {"COM4", "USB 3513:0002"}}, NoBle{})));
   state.start_scan();
   EXPECT_EQ(state.status.line(), "Scanning for Niimbot printers\u2026");
   EXPECT_TRUE(state.busy());
@@ -209,10 +225,7 @@ TEST_F(PrintStateTest, ScanWorkerDeliversTheDevices) {
 }
 
 TEST_F(PrintStateTest, AFailedScanKeepsTheDevicesAndTheSelection) {
-  PrintState state(seams([] {
-    return std::expected<std::vector<PrinterDeviceEntry>, std::string>(
-        std::unexpected("No Niimbot printers found. Connect USB-C or ensure Bluetooth is on."));
-  }));
+  PrintState state(seams(discovery({{"COM4", "USB 1a86:7523"}}, NoBle{})));
   state.devices = kTwoPrinters;
   state.selected = "usb:COM4";
   state.start_scan();
@@ -238,7 +251,8 @@ TEST_F(PrintStateTest, PrintWorkerUsesTheSettingsOfTheClickAndRemembersTheSelect
   std::atomic<int> worker_repaints = 0;
   std::atomic<bool> release = false;
   PrintState state(seams({}, [&](std::string_view address, const QrImage& qr, std::uint8_t density,
-                                 LabelPreset preset, std::string_view first, std::string_view last) {
+                                 LabelPreset preset, std::string_view first, std::string_view last,
+                                 std::stop_token) {
     {
       std::lock_guard lock(mutex);
       job = {std::string(address), qr, density, preset, std::string(first), std::string(last)};
@@ -270,7 +284,7 @@ TEST_F(PrintStateTest, PrintWorkerUsesTheSettingsOfTheClickAndRemembersTheSelect
   EXPECT_EQ(seen, (std::vector{Kind::Connecting, Kind::Sending, Kind::Done}));
   EXPECT_EQ(worker_repaints, 3);
   EXPECT_EQ(state.status, PrintStatus::done("Print job sent to the M2."));
-  EXPECT_EQ(memory(), "usb:COM4");
+  EXPECT_EQ(memory(), "usb:COM3");  // the printer the job used, not the one selected since
   std::lock_guard lock(mutex);
   EXPECT_EQ(job.address, "usb:COM3");
   EXPECT_EQ(job.qr, qr);
@@ -302,6 +316,225 @@ TEST_F(PrintStateTest, PrintWorkerOutcomes) {
     EXPECT_EQ(state.status, c.final_status);
     EXPECT_EQ(memory(), "<missing>");
   }
+}
+
+
+// --- scans over USB and Bluetooth LE ----------------------------------------
+
+constexpr const char* kM2Path = "/org/bluez/hci0/dev_C0_11_22_33_44_55";
+constexpr const char* kB1Path = "/org/bluez/hci0/dev_D4_00_00_00_00_01";
+const PrinterDeviceEntry kCom3{"Niimbot USB (COM3)", "usb:COM3"};
+const PrinterDeviceEntry kCom4{"Niimbot USB (COM4)", "usb:COM4"};
+const PrinterDeviceEntry kBleM2{"Niimbot BLE (M2_H-1234)", std::string("ble:") + kM2Path};
+const PrinterDeviceEntry kBleB1{"Niimbot BLE (B1-0001)", std::string("ble:") + kB1Path};
+const SerialDevice kPortCom3{"COM3", "USB 3513:0002"};
+const SerialDevice kPortCom4{"COM4", "USB 3513:0002"};
+
+BleScanner ble_finds(std::vector<BleDevice> devices) {
+  return [devices](labelprinter::Clock&) { return BleResult(devices); };
+}
+BleScanner ble_fails(std::string text) {
+  return [text](labelprinter::Clock&) { return BleResult(std::unexpected(NiimbotError::transport(text))); };
+}
+
+TEST_F(PrintStateTest, AScanListsUsbThenBluetoothAndSelectsByTheChoosingRule) {
+  const PrintStatus no_printers = PrintStatus::failed(std::string(kNoPrintersMessage));
+  const PrintStatus bluetooth_off = PrintStatus::notice("Bluetooth is off; showing USB printers only.");
+  const struct {
+    const char* name;
+    std::vector<SerialDevice> ports;
+    BleScanner ble;
+    std::string selected_before;
+    std::vector<PrinterDeviceEntry> devices;  // before: kTwoPrinters
+    std::string selected_after;
+    PrintStatus status;
+  } cases[] = {
+      {"USB only", {kPortCom3, kPortCom4}, NoBle{}, "", {kCom3, kCom4}, "usb:COM3", PrintStatus::idle()},
+      {"Bluetooth only", {}, ble_finds({{"M2_H-1234", kM2Path}}), "usb:COM3", {kBleM2}, kBleM2.address,
+       PrintStatus::idle()},
+      {"both, USB preferred", {kPortCom3}, ble_finds({{"B1-0001", kB1Path}, {"M2_H-1234", kM2Path}}), "",
+       {kCom3, kBleB1, kBleM2}, "usb:COM3", PrintStatus::idle()},
+      {"both, remembered Bluetooth printer kept", {kPortCom3}, ble_finds({{"M2_H-1234", kM2Path}}),
+       kBleM2.address, {kCom3, kBleM2}, kBleM2.address, PrintStatus::idle()},
+      {"two Bluetooth printers, the first", {}, ble_finds({{"B1-0001", kB1Path}, {"M2_H-1234", kM2Path}}), "",
+       {kBleB1, kBleM2}, kBleB1.address, PrintStatus::idle()},
+      {"no advertised name shows the path", {}, ble_finds({{"", kM2Path}}), "",
+       {{std::string("Niimbot BLE (") + kM2Path + ")", kBleM2.address}}, kBleM2.address, PrintStatus::idle()},
+      {"duplicates dropped", {kPortCom3, kPortCom3},
+       ble_finds({{"M2_H-1234", kM2Path}, {"B1-0001", kB1Path}, {"M2_H-1234", kM2Path}}), "",
+       {kCom3, kBleM2, kBleB1}, "usb:COM3", PrintStatus::idle()},
+      {"adapter off, USB still listed", {kPortCom4}, ble_fails("Resource Not Ready"), "", {kCom4}, "usb:COM4",
+       bluetooth_off},
+      {"BlueZ missing, USB still listed", {kPortCom4},
+       ble_fails("The name org.bluez was not provided by any .service files"), "", {kCom4}, "usb:COM4",
+       PrintStatus::notice("Bluetooth service is not running; showing USB printers only.")},
+      {"no adapter, USB still listed", {kPortCom4}, ble_fails("no bluetooth adapter found"), "", {kCom4},
+       "usb:COM4", PrintStatus::notice("No Bluetooth adapter found; showing USB printers only.")},
+      {"access denied, USB still listed", {kPortCom4}, ble_fails("Permission denied"), "", {kCom4}, "usb:COM4",
+       PrintStatus::notice("Bluetooth access was denied; showing USB printers only.")},
+      {"unknown Bluetooth failure, USB still listed", {kPortCom4}, ble_fails("Operation already in progress"), "",
+       {kCom4}, "usb:COM4",
+       PrintStatus::notice(
+           "Bluetooth scan failed (transport error: Operation already in progress); showing USB printers only.")},
+      {"neither finds a printer", {}, NoBle{}, "usb:COM4", kTwoPrinters, "usb:COM4", no_printers},
+      {"no USB printer and Bluetooth off", {}, ble_fails("Resource Not Ready"), "usb:COM4", kTwoPrinters,
+       "usb:COM4", no_printers},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrintState state(seams(discovery(c.ports, c.ble)));
+    state.devices = kTwoPrinters;
+    state.selected = c.selected_before;
+    std::atomic<int> repaints = 0;
+    state.start_scan([&] { ++repaints; });
+    run_frames_until_closed(state);
+    EXPECT_EQ(state.devices, c.devices);
+    EXPECT_EQ(state.selected, c.selected_after);
+    EXPECT_EQ(state.status, c.status);
+    EXPECT_FALSE(state.busy());
+    EXPECT_GE(repaints, 1);  // the final result is drawn without other input
+    EXPECT_EQ(memory(), "<missing>");
+  }
+}
+
+TEST_F(PrintStateTest, UsbPrintersShowWhileTheBluetoothScanRuns) {
+  std::atomic<bool> release = false;
+  std::atomic<bool> ble_started = false;
+  PrintState state(seams(discovery({kPortCom3, kPortCom4}, [&](labelprinter::Clock&) {
+    ble_started = true;
+    while (!release) std::this_thread::sleep_for(1ms);
+    return BleResult(std::vector<BleDevice>{{"M2_H-1234", kM2Path}});
+  })));
+  state.selected = kBleM2.address;  // remembered from an earlier Bluetooth LE job
+  std::atomic<int> repaints = 0;
+  state.start_scan([&] { ++repaints; });
+
+  const auto give_up = std::chrono::steady_clock::now() + 10s;
+  while (state.devices.empty() && std::chrono::steady_clock::now() < give_up) {
+    state.drain_messages([] {});
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_TRUE(ble_started);
+  EXPECT_EQ(state.devices, (std::vector{kCom3, kCom4}));
+  EXPECT_EQ(state.selected, "usb:COM3");  // something listed to show meanwhile
+  EXPECT_EQ(state.status, PrintStatus::scanning());
+  EXPECT_EQ(repaints, 1);
+
+  release = true;
+  run_frames_until_closed(state);
+  EXPECT_EQ(state.devices, (std::vector{kCom3, kCom4, kBleM2}));
+  EXPECT_EQ(state.selected, kBleM2.address);  // the remembered printer, found at last
+  EXPECT_EQ(state.status, PrintStatus::idle());
+  EXPECT_EQ(repaints, 2);
+}
+
+TEST_F(PrintStateTest, APickFromTheUsbListDuringTheScanIsKept) {
+  const struct {
+    const char* name;
+    std::string user_pick;  // empty: the user leaves the list alone
+    std::string selected_after;
+  } cases[] = {
+      {"no pick: the remembered printer", "", kBleM2.address},
+      {"picked COM4", "usb:COM4", "usb:COM4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrintState state(seams());
+    state.selected = kBleM2.address;
+    state.status = PrintStatus::scanning();
+    auto sender = listen(state);
+    sender.send(ScanProgress{{kCom3, kCom4}});
+    state.drain_messages([] {});
+    EXPECT_EQ(state.selected, "usb:COM3");
+    if (!c.user_pick.empty()) state.selected = c.user_pick;
+    sender.send(std::vector{kCom3, kCom4, kBleM2});
+    state.drain_messages([] {});
+    EXPECT_EQ(state.selected, c.selected_after);
+  }
+}
+
+// --- owned workers -----------------------------------------------------------
+
+TEST(StopClock, OnceStoppedSleepsEndAndEveryDeadlineHasPassed) {
+  std::stop_source stop;
+  StopClock clock(stop.get_token());
+  const auto deadline = clock.now() + 1h;
+  EXPECT_LT(clock.now(), deadline);
+  std::jthread stopper([&] {
+    std::this_thread::sleep_for(20ms);
+    stop.request_stop();
+  });
+  clock.sleep_for(1h);  // returns only because of the stop
+  EXPECT_GE(clock.now(), deadline);
+  const auto later = clock.now() + 1h;  // a deadline set after the stop
+  EXPECT_GE(clock.now(), later);
+}
+
+// A job that waits for its stop token (up to a cap, so a fault fails rather
+// than hangs), then reports how it ended.
+struct StoppableJob {
+  std::atomic<bool> started = false;
+  std::atomic<bool> saw_stop = false;
+  std::atomic<bool> ended = false;
+
+  PrintFunction function() {
+    return [this](auto, auto, auto, auto, auto, auto, std::stop_token stop) -> std::expected<void, std::string> {
+      started = true;
+      const auto give_up = std::chrono::steady_clock::now() + 10s;
+      while (!stop.stop_requested() && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(1ms);
+      saw_stop = stop.stop_requested();
+      ended = true;
+      return std::unexpected("Print failed: timeout waiting for printer response");
+    };
+  }
+};
+
+TEST_F(PrintStateTest, DroppingTheStateStopsAndJoinsARunningPrint) {
+  StoppableJob job;
+  std::atomic<int> repaints_after_drop = 0;
+  std::atomic<bool> dropped = false;
+  {
+    PrintState state(seams({}, job.function()));
+    state.selected = "usb:COM3";
+    state.start_print(QrImage{}, "", "", [&] {
+      if (dropped) ++repaints_after_drop;
+    });
+    while (!job.started) std::this_thread::sleep_for(1ms);
+  }
+  dropped = true;
+  EXPECT_TRUE(job.ended);  // joined: the job is over when the state is gone
+  EXPECT_TRUE(job.saw_stop);
+  EXPECT_EQ(repaints_after_drop, 0);
+  EXPECT_EQ(memory(), "<missing>");
+}
+
+TEST_F(PrintStateTest, ACancelledWorkerSaysSoWhenItHasStopped) {
+  StoppableJob job;
+  // A Bluetooth LE scan that sleeps far longer than any test on its clock.
+  PrintState state(seams(discovery({kPortCom3}, [](labelprinter::Clock& clock) {
+                           clock.sleep_for(1h);
+                           return BleResult(std::vector<BleDevice>{{"M2_H-1234", kM2Path}});
+                         }),
+                         job.function()));
+  state.selected = "usb:COM3";
+  state.start_print(QrImage{}, "", "", {});
+  while (!job.started) std::this_thread::sleep_for(1ms);
+  state.cancel();
+  EXPECT_TRUE(state.busy());  // until the worker reports
+  run_frames_until_closed(state);
+  EXPECT_TRUE(job.saw_stop);
+  EXPECT_EQ(state.status, PrintStatus::failed("Print cancelled."));
+  EXPECT_EQ(memory(), "<missing>");
+
+  state.start_scan();
+  while (state.devices.size() != 1) {  // the USB part is in
+    state.drain_messages([] {});
+    std::this_thread::sleep_for(1ms);
+  }
+  state.cancel();
+  run_frames_until_closed(state);  // the scan's hour-long sleep ended
+  EXPECT_EQ(state.status, PrintStatus::failed("Scan cancelled."));
+  EXPECT_EQ(state.devices, std::vector{kCom3});
 }
 
 }  // namespace

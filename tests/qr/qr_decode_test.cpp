@@ -72,9 +72,9 @@ std::vector<std::string> decode_through_png(const std::string& payload, QrBackgr
   if (!image) return {};
   const auto file = dir.path() / "tovira-qr.png";
   const auto saved = labelprinter::save_png(file, to_raster(*image));
-  EXPECT_TRUE(saved.has_value()) << (saved ? "" : saved.error());
+  EXPECT_TRUE(saved.has_value()) << (saved ? "" : saved.error().display());
   auto loaded = labelprinter::load_png(file);
-  EXPECT_TRUE(loaded.has_value()) << (loaded ? "" : loaded.error());
+  EXPECT_TRUE(loaded.has_value()) << (loaded ? "" : loaded.error().display());
   return loaded ? decode_all(*loaded) : std::vector<std::string>{};
 }
 

@@ -29,8 +29,11 @@ QrImage render_ok(const std::string& payload, QrBackground background = QrBackgr
 // version and mask read from our image: every module must agree.
 void expect_same_modules_as_reference(const QrImage& image, const std::string& payload) {
   const qr_test::FormatInfo format = read_format(image);
-  const auto ecl = format.level_bits == qr_test::kLevelL ? qrcodegen::QrCode::Ecc::LOW
-                                                          : qrcodegen::QrCode::Ecc::MEDIUM;
+  using Ecc = qrcodegen::QrCode::Ecc;
+  const Ecc ecl = format.level_bits == qr_test::kLevelL   ? Ecc::LOW
+                  : format.level_bits == qr_test::kLevelM ? Ecc::MEDIUM
+                  : format.level_bits == qr_test::kLevelQ ? Ecc::QUARTILE
+                                                          : Ecc::HIGH;
   const int version = version_of(image);
   const auto reference = qrcodegen::QrCode::encodeSegments(
       {qrcodegen::QrSegment::makeBytes(std::vector<std::uint8_t>(payload.begin(), payload.end()))}, ecl,
@@ -69,13 +72,19 @@ TEST(RenderQr, SchemeCheck) {
   }
 }
 
-TEST(RenderQr, LevelMUpTo900BytesAndLFrom901) {
+TEST(RenderQr, LevelMUpTo900BytesAndLFrom901ThenRaisedWhileTheVersionHolds) {
   struct Case {
     std::size_t size;
     int level_bits;
-    int version;  // smallest version holding one byte segment of that size at that level
+    int version;  // smallest version holding one byte segment of that size at M (L above 900 bytes)
   };
-  const Case cases[] = {{899, qr_test::kLevelM, 24}, {900, qr_test::kLevelM, 24}, {901, qr_test::kLevelL, 21}};
+  const Case cases[] = {
+      {899, qr_test::kLevelM, 24}, {900, qr_test::kLevelM, 24}, {901, qr_test::kLevelL, 21},
+      // Version 1 holds 72 data bits at H, 104 at Q and 128 at M; a byte
+      // segment of n bytes takes 12 + 8n bits.
+      {7, qr_test::kLevelH, 1},    {8, qr_test::kLevelQ, 1},    {11, qr_test::kLevelQ, 1},
+      {12, qr_test::kLevelM, 1},   {14, qr_test::kLevelM, 1},
+  };
   for (const Case& c : cases) {
     const std::string payload = byte_only_payload(c.size);
     const QrImage image = render_ok(payload);

@@ -16,7 +16,15 @@ namespace {
 using qrcodegen::QrCode;
 using Ecc = qrcodegen::QrCode::Ecc;
 
-Ecc reference_ecc(QrEcLevel level) { return level == QrEcLevel::L ? Ecc::LOW : Ecc::MEDIUM; }
+Ecc reference_ecc(QrEcLevel level) {
+  switch (level) {
+    case QrEcLevel::L: return Ecc::LOW;
+    case QrEcLevel::M: return Ecc::MEDIUM;
+    case QrEcLevel::Q: return Ecc::QUARTILE;
+    case QrEcLevel::H: break;
+  }
+  return Ecc::HIGH;
+}
 
 std::vector<qrcodegen::QrSegment> reference_segments(std::string_view payload, const std::vector<QrSegment>& plan) {
   std::vector<qrcodegen::QrSegment> out;
@@ -108,7 +116,7 @@ std::vector<std::string> sample_payloads() {
 }
 
 TEST(QrSegments, CapacityTableMatchesAnIndependentEncoder) {
-  for (const QrEcLevel level : {QrEcLevel::L, QrEcLevel::M}) {
+  for (const QrEcLevel level : {QrEcLevel::L, QrEcLevel::M, QrEcLevel::Q, QrEcLevel::H}) {
     for (int version = kQrMinVersion; version <= kQrMaxVersion; ++version) {
       const std::size_t header = 4 + static_cast<std::size_t>(qr_count_bits(QrSegmentMode::Byte, version));
       const std::size_t most = (qr_data_capacity_bits(version, level) - header) / 8;
@@ -187,6 +195,32 @@ TEST(QrSegments, MixedCaseMailtoNeedsASmallerVersion) {
   ASSERT_TRUE(plan.has_value());
   EXPECT_LT(plan->version, single_byte_segment_version(payload, QrEcLevel::M)) << payload.size() << " bytes";
   EXPECT_GT(plan->segments.size(), 1u);
+}
+
+// The independent encoder's smallest-version planner, given our segments and
+// asked to raise the level while the version holds, must pick the same
+// version and level.
+TEST(QrSegments, LevelIsRaisedAsFarAsTheSmallestVersionAllows) {
+  std::vector<std::string> payloads = sample_payloads();
+  for (const std::size_t size : {7u, 8u, 11u, 12u, 40u, 150u, 300u, 600u, 899u, 900u, 901u, 1200u, 1600u, 2900u})
+    payloads.push_back(qr_test::mailto_uri("ANA LEE 12/14/26", std::string(size, 'x')).substr(0, size));
+  int raised = 0;
+  for (const std::string& payload : payloads) {
+    for (const QrEcLevel base : {QrEcLevel::L, QrEcLevel::M}) {
+      const auto symbol = plan_qr_symbol(payload, base);
+      const auto smallest = plan_qr_segments(payload, base);
+      ASSERT_EQ(symbol.has_value(), smallest.has_value()) << payload.size();
+      if (!symbol) continue;  // too long for version 40 at this level
+      EXPECT_EQ(symbol->plan.version, smallest->version) << payload.size() << " bytes";
+      EXPECT_GE(symbol->level, base);
+      raised += symbol->level > base;
+      const QrCode reference = QrCode::encodeSegments(reference_segments(payload, symbol->plan.segments),
+                                                      reference_ecc(base), 1, 40, 0, true);
+      EXPECT_EQ(reference.getVersion(), symbol->plan.version) << payload.size() << " bytes";
+      EXPECT_EQ(reference.getErrorCorrectionLevel(), reference_ecc(symbol->level)) << payload.size() << " bytes";
+    }
+  }
+  EXPECT_GT(raised, 0);
 }
 
 TEST(QrSegments, TooLongForVersion40) {

@@ -24,10 +24,12 @@ class FakeUploader final : public TextureUploader {
     std::uintptr_t id_;
   };
 
-  std::unique_ptr<Texture> upload(const QrImage& image, std::string_view name) override {
+  std::unique_ptr<Texture> upload(labelprinter::RgbaView image, std::string_view name) override {
     live_at_upload.push_back(live);
     names.emplace_back(name);
-    images.push_back(image);
+    QrImage& copy = images.emplace_back(QrImage{image.width, image.height, {}});
+    for (std::uint32_t y = 0; y < image.height; ++y)
+      for (std::uint32_t x = 0; x < image.width; ++x) copy.pixels.push_back(image.pixel(x, y));
     return std::make_unique<FakeTexture>(*this, ++uploads);
   }
 

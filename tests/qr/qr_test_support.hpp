@@ -16,6 +16,8 @@ struct FormatInfo {
 
 inline constexpr int kLevelL = 1;
 inline constexpr int kLevelM = 0;
+inline constexpr int kLevelQ = 3;
+inline constexpr int kLevelH = 2;
 
 // Modules per side of the symbol inside the quiet zone.
 inline int modules_per_side(const QrImage& image) { return static_cast<int>(image.width / 8) - 8; }

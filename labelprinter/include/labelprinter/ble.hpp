@@ -70,22 +70,26 @@ class BleTransport {
  public:
   // Scans for 3 s and lists the peripherals whose advertised name starts with
   // one of `prefixes` (ASCII case-insensitive; default M, B, D, N; an empty
-  // list matches nothing). Transport errors carry the central's text.
+  // list matches nothing). A peripheral whose properties cannot be read (it
+  // vanished during the scan) is left out. Transport errors carry the
+  // central's text.
   static Result<std::vector<BleDevice>> scan(std::optional<std::vector<std::string>> prefixes = std::nullopt,
                                              Clock& clock = steady_clock());
 
   // Scans for 3 s, finds the peripheral whose identifier equals `identifier`
   // exactly, connects (3 attempts, 2 s after each failure), picks the
   // printer's characteristic, subscribes and discards whatever arrives in the
-  // first 200 ms. The heartbeat is not started (see session_begin()).
+  // first 200 ms. The heartbeat is not started (see session_begin()). A
+  // failure after the link is up (services, characteristic, subscription)
+  // disconnects the peripheral before the error is returned.
   static Result<BleTransport> connect(std::string_view identifier, Clock& clock = steady_clock());
 
   BleTransport(BleTransport&&) noexcept;
   BleTransport& operator=(BleTransport&&) noexcept;
   BleTransport(const BleTransport&) = delete;
   BleTransport& operator=(const BleTransport&) = delete;
-  // Stops the heartbeat and the notification forwarder. Does not disconnect
-  // the peripheral; call disconnect() for that.
+  // Stops the heartbeat and the notification forwarder and, unless
+  // disconnect() already did, disconnects the peripheral.
   ~BleTransport();
 
   // The advertised local name, or the identifier when none is advertised.
@@ -134,6 +138,7 @@ class BleTransport {
   std::unique_ptr<std::mutex> command_lock_;  // "command lock"; guards no data
   std::string name_;
   Clock* clock_;
+  bool linked_ = true;  // until disconnect()
   std::optional<std::jthread> heartbeat_;  // last member: stopped first
 };
 

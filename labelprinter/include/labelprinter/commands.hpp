@@ -58,7 +58,8 @@ Packet printer_info(std::uint8_t key);
 Packet print_empty_row(std::uint16_t row, std::uint8_t count);
 // 0x85: row number (u16), 0x00, black dots in one row (u16, low byte first),
 // repeat count (u8), then the packed pixel bytes, copied unchanged. Callers
-// keep pixels within kMaxRowBytes.
+// keep pixels within kMaxRowBytes: row_packets_for_image, the one caller in
+// the driver, refuses longer rows before building.
 Packet print_bitmap_row(std::uint16_t row, std::uint16_t black_pixels, std::uint8_t repeat,
                         std::span<const std::uint8_t> pixels);
 // 0xA3, payload 01; answered with 0xB3.

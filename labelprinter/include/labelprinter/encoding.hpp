@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "labelprinter/commands.hpp"
 #include "labelprinter/error.hpp"
 #include "labelprinter/packet.hpp"
 #include "labelprinter/raster.hpp"
@@ -91,17 +92,27 @@ struct LabelSize {
   friend bool operator==(const LabelSize&, const LabelSize&) = default;
 };
 
+// The largest image encode_gray takes: one row must fit one bitmap-row
+// packet (249 bytes, 1992 dots), and row numbers and the height are 16-bit.
+inline constexpr std::uint32_t kMaxEncodedWidth = kMaxRowBytes * 8;
+inline constexpr std::uint32_t kMaxEncodedHeight = 65535;
+
 // A dot is black when its gray value is strictly below threshold (so
-// threshold 0 prints nothing). Rows are merged through merge_or_push.
-// Widths and heights beyond 65535 wrap, as the fields are 16-bit.
-EncodedImage encode_gray(const GrayImage& image, std::uint8_t threshold);
+// threshold 0 prints nothing). Rows are merged through merge_or_push. A
+// wider or taller image than the limits above is refused (InvalidImage
+// "image width 2000 exceeds the 1992 dots a row packet can carry", "image
+// height 65536 exceeds 65535 rows") instead of wrapping.
+Result<EncodedImage> encode_gray(const GrayImage& image, std::uint8_t threshold);
 
 // Extends the last entry when it is the same kind, (for Bitmap) has the same
 // bytes, and its repeat is below 200; otherwise appends `entry`.
 void merge_or_push(std::vector<EncodedRow>& rows, EncodedRow entry);
 
-// One print_empty_row / print_bitmap_row packet per entry, in order.
-std::vector<Packet> row_packets_for_image(const EncodedImage& image);
+// One print_empty_row / print_bitmap_row packet per entry, in order. A
+// bitmap entry whose bytes are not one row of padded_width, or more than a
+// packet carries, is refused (InvalidImage "row 3 has 80 bytes, expected 71
+// (at most 249)"); no packet then holds a wrapped length.
+Result<std::vector<Packet>> row_packets_for_image(const EncodedImage& image);
 
 // Millimetres to dots, each rounded half away from zero (double precision,
 // saturated to u32); the width is capped at the printhead (567).

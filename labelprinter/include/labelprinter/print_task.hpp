@@ -30,14 +30,34 @@ struct PrintOptions {
 
 // Pacing and limits of the sequence.
 inline constexpr std::chrono::milliseconds kPollInterval{300};
+// The page must be reported complete within this time after page end, and
+// within kMaxStatusPolls polls; either limit ends the wait with the same
+// error. A poll never waits past the time limit, so a slow answer cannot
+// stretch it. With instant answers the poll cap fires first (120 polls,
+// 300 ms apart: 36 s); from 75 ms per answer on, the time limit does.
 inline constexpr std::chrono::seconds kPrintFinishLimit{45};
 inline constexpr std::uint32_t kMaxStatusPolls = 120;
+// Print end must be acknowledged within kMaxPrintEndAttempts attempts and
+// within their pacing, 60 x 300 ms; a slow answer cannot stretch this either.
 inline constexpr std::uint32_t kMaxPrintEndAttempts = 60;
+inline constexpr std::chrono::milliseconds kPrintEndLimit = kMaxPrintEndAttempts * kPollInterval;
+inline constexpr std::chrono::milliseconds kMaxRowsSettle{15000};
+// Number of requests that each wait up to kResponseTimeout: the five setup
+// steps and page end.
+inline constexpr int kJobSteps = 6;
+// The longest a job can take, apart from writing the rows (which each
+// transport bounds by its write time-outs): six requests of 5 s, the 15 s
+// settle, 45 s for the page and 18 s for print end, 108 s in all. Before,
+// a printer answering print end "not done" every 4.9 s kept a job alive for
+// 313 s.
+inline constexpr std::chrono::milliseconds kJobTimeLimit =
+    kJobSteps * kResponseTimeout + kMaxRowsSettle + kPrintFinishLimit + kPrintEndLimit;
+static_assert(kJobTimeLimit == std::chrono::seconds{108});
 
 // The pause between the row burst and page end: 500 ms up to 166 rows, then
 // 3 ms per row, at most 15 s.
 constexpr std::chrono::milliseconds rows_settle_time(std::uint16_t height) {
-  return std::chrono::milliseconds{std::clamp<std::uint32_t>(3u * height, 500, 15000)};
+  return std::chrono::milliseconds{std::clamp<std::uint32_t>(3u * height, 500, kMaxRowsSettle.count())};
 }
 
 // The status answer says the page is out: code 0xB3, pages printed
@@ -68,42 +88,78 @@ Result<void> send_step(T& transport, std::string_view step, const Packet& reques
   return {};
 }
 
-// Polls print_status every 300 ms until the page is out. Protocol "timed out
-// waiting for print to finish after {n} attempts" once more than 45 s have
-// passed (checked before each poll); Timeout after 120 polls; request
-// failures pass unchanged.
+namespace detail {
+
+// What is left of `limit` since `start`, never negative, in milliseconds.
+inline std::chrono::milliseconds remaining(Clock& clock, Clock::time_point start, std::chrono::milliseconds limit) {
+  const auto left = std::chrono::floor<std::chrono::milliseconds>(start + limit - clock.now());
+  return std::max(left, std::chrono::milliseconds{0});
+}
+
+inline void pause(Clock& clock, std::chrono::milliseconds duration) {
+  if (duration > std::chrono::milliseconds{0}) clock.sleep_for(duration);
+}
+
+}  // namespace detail
+
+// Polls print_status every 300 ms until the page is out. If the printer
+// answers but never reports the page complete within 45 s or 120 polls,
+// Protocol "timed out waiting for print to finish after {n} attempts". A
+// poll waits at most what is left of the 45 s; a printer that falls silent
+// before that gives Timeout, and other request failures pass unchanged.
 template <RequestTransport T>
 Result<void> wait_for_page_complete(T& transport, std::uint16_t copies, Clock& clock = steady_clock()) {
   const auto start = clock.now();
   std::uint32_t attempts = 0;
+  auto unfinished = [&] {
+    return fail(NiimbotError::protocol("timed out waiting for print to finish after " + std::to_string(attempts) +
+                                       " attempts"));
+  };
   for (;;) {
-    if (clock.now() - start > kPrintFinishLimit) {
-      return fail(NiimbotError::protocol("timed out waiting for print to finish after " + std::to_string(attempts) +
-                                         " attempts"));
+    const auto left = detail::remaining(clock, start, kPrintFinishLimit);
+    if (left == std::chrono::milliseconds{0}) return unfinished();
+    auto status = transport.send_and_wait(builder::print_status(), std::min(kResponseTimeout, left));
+    if (!status) {
+      // A poll cut short by the time limit is the limit firing, not silence.
+      if (status.error() == NiimbotError::timeout() && left < kResponseTimeout) return unfinished();
+      return fail(std::move(status.error()));
     }
-    auto status = transport.send_and_wait(builder::print_status(), kResponseTimeout);
-    if (!status) return fail(std::move(status.error()));
     if (page_complete(*status, copies)) return {};
-    clock.sleep_for(kPollInterval);
-    if (++attempts >= kMaxStatusPolls) return fail(NiimbotError::timeout());
+    detail::pause(clock, std::min(kPollInterval, detail::remaining(clock, start, kPrintFinishLimit)));
+    if (++attempts >= kMaxStatusPolls) return unfinished();
   }
 }
 
 // Sends print_end until it is acknowledged (0xF4 with data[0] == 1), 300 ms
-// apart, at most 60 times; then Timeout. Request failures pass unchanged.
+// apart. Not acknowledged within 60 attempts or 18 s: Protocol "timed out
+// waiting for print end to be acknowledged after {n} attempts"; a request
+// waits at most what is left of the 18 s. Request failures pass unchanged.
 template <RequestTransport T>
 Result<void> finalize_print(T& transport, Clock& clock = steady_clock()) {
-  for (std::uint32_t attempt = 0; attempt < kMaxPrintEndAttempts; ++attempt) {
-    auto answer = transport.send_and_wait(builder::print_end(), kResponseTimeout);
-    if (!answer) return fail(std::move(answer.error()));
+  const auto start = clock.now();
+  std::uint32_t attempts = 0;
+  auto unacknowledged = [&] {
+    return fail(NiimbotError::protocol("timed out waiting for print end to be acknowledged after " +
+                                       std::to_string(attempts) + " attempts"));
+  };
+  for (;;) {
+    const auto left = detail::remaining(clock, start, kPrintEndLimit);
+    if (left == std::chrono::milliseconds{0}) return unacknowledged();
+    auto answer = transport.send_and_wait(builder::print_end(), std::min(kResponseTimeout, left));
+    if (!answer) {
+      if (answer.error() == NiimbotError::timeout() && left < kResponseTimeout) return unacknowledged();
+      return fail(std::move(answer.error()));
+    }
     if (answer->command == answer::kPrintEnd && !answer->data.empty() && answer->data[0] == 1) return {};
-    clock.sleep_for(kPollInterval);
+    detail::pause(clock, std::min(kPollInterval, detail::remaining(clock, start, kPrintEndLimit)));
+    if (++attempts >= kMaxPrintEndAttempts) return unacknowledged();
   }
-  return fail(NiimbotError::timeout());
 }
 
 // The whole job with the heartbeat paused; the heartbeat is resumed on every
 // path. The first failing step ends it; nothing is retried or cancelled.
+// Every wait is bounded, so the job ends within kJobTimeLimit (108 s) plus
+// the time the transport takes to write the rows.
 template <RequestTransport T>
 Result<void> print_b1(T& transport, const PrinterProfile& profile, const EncodedImage& image,
                       const PrintOptions& options, Clock& clock = steady_clock()) {
@@ -113,6 +169,9 @@ Result<void> print_b1(T& transport, const PrinterProfile& profile, const Encoded
     return fail(NiimbotError::invalid_image("image width " + std::to_string(image.width) + " exceeds printhead " +
                                             std::to_string(profile.printhead_width)));
   }
+  // Built before anything is sent, so a malformed image sends nothing.
+  const auto rows = row_packets_for_image(image);
+  if (!rows) return fail(rows.error());
   if (auto r = send_step(transport, "set_density", builder::set_density(options.density)); !r) return r;
   if (auto r = send_step(transport, "set_label_type", builder::set_label_type(options.label_type)); !r) return r;
   if (auto r = send_step(transport, "print_start", builder::print_start_7b(1)); !r) return r;
@@ -123,8 +182,7 @@ Result<void> print_b1(T& transport, const PrinterProfile& profile, const Encoded
     return r;
   }
 
-  const std::vector<Packet> rows = row_packets_for_image(image);
-  if (auto r = transport.write_burst(rows); !r) return r;
+  if (auto r = transport.write_burst(*rows); !r) return r;
   clock.sleep_for(rows_settle_time(image.height));
 
   if (auto r = send_step(transport, "page_end", builder::page_end()); !r) return r;

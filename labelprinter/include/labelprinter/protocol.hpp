@@ -114,6 +114,11 @@ Result<std::pair<ConnectResult, std::uint8_t>> negotiate(T& transport) {
 
 // The nine info queries (answers and failures ignored), a heartbeat and the
 // model-id query. Only model 0x1200 is accepted.
+//
+// Every request waits up to 5 s. A printer that ignores all nine info
+// queries but answers the rest costs 45 s here; with negotiate before it
+// (connect and, for ConnectedV3, the status data, each answered at the last
+// moment) the worst case of Printer::connect is 13 x 5 s = 65 s.
 template <RequestTransport T>
 Result<PrinterProfile> run_b1_handshake(T& transport, std::uint8_t protocol_version) {
   for (std::uint8_t key : kB1InfoKeys) {

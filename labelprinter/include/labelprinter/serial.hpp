@@ -55,9 +55,11 @@ class SerialTransport {
   static Result<std::vector<SerialDevice>> list_ports();
 
   // "auto" (exactly, lower case) opens the only port there is; any other text
-  // is a port name used unchanged. Errors (Transport): the enumeration's
-  // text, "no serial ports detected", "multiple serial ports detected; pass
-  // --address explicitly: COM3 (USB 3513:0002), COM4 (unknown)", or the
+  // is a port name used unchanged. The port is opened exclusively, so two
+  // programs never interleave frames on one printer. Errors (Transport): the
+  // enumeration's text, "no serial ports detected", "multiple serial ports
+  // detected; pass --address explicitly: COM3 (USB 3513:0002), COM4
+  // (unknown)", "port is busy: NAME is open in another program", or the
   // system's text for a port that cannot be opened. The heartbeat is not
   // started. Deadlines and the burst pauses use `clock`.
   static Result<SerialTransport> open(std::string_view address, Clock& clock = steady_clock());
@@ -90,7 +92,11 @@ class SerialTransport {
   void resume_heartbeat() { start_heartbeat(); }
 
   // --- The operations behind the contracts ---
-  // Writes all bytes, then waits until the port has sent them.
+  // Writes all bytes, then waits until the port has sent them. A port that
+  // takes nothing for 500 ms, in the write or in the drain, is the Transport
+  // error "serial write timed out after 500 ms"; so no lock is ever held
+  // longer than that by a write, and pausing the heartbeat or dropping the
+  // transport returns even when the printer has stopped reading.
   Result<void> write_raw(std::span<const std::uint8_t> bytes);
   // The next complete frame (unvalidated, header to tail) within `timeout`.
   // Silence until the deadline is Timeout; a failing or vanished port is a
@@ -102,7 +108,7 @@ class SerialTransport {
 
   // Starts the heartbeat thread unless one runs: every 2 s (first beat 2 s
   // after the start) it writes 55 55 DC 01 04 D9 AA AA under the command lock
-  // and ignores write failures; it never reads. A thread that cannot be
+  // and ignores write failures, time-outs included; it never reads. A thread that cannot be
   // started terminates the program.
   void start_heartbeat() noexcept;
   // Stops the heartbeat and waits for its thread to end; may wait for one

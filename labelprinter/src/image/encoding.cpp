@@ -1,6 +1,7 @@
 #include "labelprinter/encoding.hpp"
 
 #include <algorithm>
+#include <string>
 
 #include "labelprinter/commands.hpp"
 #include "labelprinter/numeric.hpp"
@@ -17,7 +18,17 @@ std::int64_t half_rounded_down(std::int64_t value) { return value >= 0 ? value /
 
 }  // namespace
 
-EncodedImage encode_gray(const GrayImage& image, std::uint8_t threshold) {
+Result<EncodedImage> encode_gray(const GrayImage& image, std::uint8_t threshold) {
+  // Row numbers, the width and the height travel as 16-bit fields, and one
+  // row must fit one packet: refuse rather than wrap.
+  if (image.width > kMaxEncodedWidth) {
+    return fail(NiimbotError::invalid_image("image width " + std::to_string(image.width) + " exceeds the " +
+                                            std::to_string(kMaxEncodedWidth) + " dots a row packet can carry"));
+  }
+  if (image.height > kMaxEncodedHeight) {
+    return fail(NiimbotError::invalid_image("image height " + std::to_string(image.height) + " exceeds " +
+                                            std::to_string(kMaxEncodedHeight) + " rows"));
+  }
   const std::size_t bytes_per_row = (std::size_t{image.width} + 7) / 8;
   EncodedImage out;
   out.width = static_cast<std::uint16_t>(image.width);
@@ -58,10 +69,17 @@ void merge_or_push(std::vector<EncodedRow>& rows, EncodedRow entry) {
   rows.push_back(std::move(entry));
 }
 
-std::vector<Packet> row_packets_for_image(const EncodedImage& image) {
+Result<std::vector<Packet>> row_packets_for_image(const EncodedImage& image) {
+  const std::size_t row_bytes = std::size_t{image.padded_width} / 8;
   std::vector<Packet> packets;
   packets.reserve(image.rows.size());
   for (const EncodedRow& entry : image.rows) {
+    if (entry.kind == EncodedRow::Kind::Bitmap && (entry.data.size() != row_bytes || row_bytes > kMaxRowBytes)) {
+      return fail(NiimbotError::invalid_image("row " + std::to_string(entry.row) + " has " +
+                                              std::to_string(entry.data.size()) + " bytes, expected " +
+                                              std::to_string(row_bytes) + " (at most " +
+                                              std::to_string(kMaxRowBytes) + ")"));
+    }
     if (entry.kind == EncodedRow::Kind::Empty) {
       packets.push_back(builder::print_empty_row(entry.row, entry.repeat));
     } else {

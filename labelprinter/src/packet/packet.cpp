@@ -21,6 +21,22 @@ std::string hex2(std::uint8_t value) {
   return text.data();
 }
 
+enum class Candidate : std::uint8_t { Whole, Incomplete, Broken };
+
+// A candidate frame starts with 0x55 0x55 at `at`. It is Whole when its tail
+// and checksum hold; Incomplete while its declared length has not arrived.
+Candidate examine_candidate(std::span<const std::uint8_t> buffer, std::size_t at) {
+  const std::size_t available = buffer.size() - at;
+  if (available < kFrameOverhead) return Candidate::Incomplete;
+  const std::size_t length = buffer[at + 3];
+  const std::size_t size = length + kFrameOverhead;
+  if (available < size) return Candidate::Incomplete;
+  if (buffer[at + size - 2] != kTailByte || buffer[at + size - 1] != kTailByte) return Candidate::Broken;
+  std::uint8_t checksum = buffer[at + 2] ^ buffer[at + 3];
+  for (std::size_t i = 0; i < length; ++i) checksum ^= buffer[at + 4 + i];
+  return checksum == buffer[at + 4 + length] ? Candidate::Whole : Candidate::Broken;
+}
+
 }  // namespace
 
 Bytes Packet::to_bytes() const {
@@ -64,22 +80,80 @@ Result<Packet> Packet::from_bytes(std::span<const std::uint8_t> frame) {
   return Packet{command, Bytes(payload.begin(), payload.end())};
 }
 
-std::optional<Bytes> drain_packet(Bytes& buffer) {
-  if (buffer.size() < 2) return std::nullopt;
-  std::size_t start = 0;
-  while (start + 1 < buffer.size() && !(buffer[start] == kHeaderByte && buffer[start + 1] == kHeaderByte)) ++start;
-  if (start + 1 >= buffer.size()) {
-    // Keep a short tail: a lone trailing 0x55 may begin the next header.
-    if (buffer.size() > kMaxHeaderlessBuffer) buffer.clear();
-    return std::nullopt;
+FrameCut find_frame(std::span<const std::uint8_t> pending) {
+  std::optional<std::size_t> first_incomplete;  // may still become a frame: kept
+  std::size_t dropped_through = 0;              // bytes before this cannot start a frame
+  for (std::size_t at = 0; at + 1 < pending.size(); ++at) {
+    if (pending[at] != kHeaderByte || pending[at + 1] != kHeaderByte) continue;
+    switch (examine_candidate(pending, at)) {
+      case Candidate::Whole: return FrameCut{at, std::size_t{pending[at + 3]} + kFrameOverhead};
+      case Candidate::Incomplete:
+        if (!first_incomplete) first_incomplete = at;
+        break;
+      case Candidate::Broken:
+        // A stray 0x55 or a damaged frame: the real frame may start one
+        // byte further on, even inside this candidate.
+        if (!first_incomplete) dropped_through = at + 1;
+        break;
+    }
   }
-  buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(start));
-  if (buffer.size() < kFrameOverhead) return std::nullopt;
-  const std::size_t frame_size = std::size_t{buffer[3]} + kFrameOverhead;
-  if (buffer.size() < frame_size) return std::nullopt;
-  Bytes frame(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(frame_size));
-  buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(frame_size));
+  if (first_incomplete) return FrameCut{*first_incomplete, 0};
+  // Keep a short tail: a lone trailing 0x55 may begin the next header.
+  if (pending.size() - dropped_through > kMaxHeaderlessBuffer) return FrameCut{pending.size(), 0};
+  return FrameCut{dropped_through, 0};
+}
+
+std::optional<Bytes> drain_packet(Bytes& buffer) {
+  const FrameCut cut = find_frame(buffer);
+  const auto from = buffer.begin() + static_cast<std::ptrdiff_t>(cut.skip);
+  const auto to = from + static_cast<std::ptrdiff_t>(cut.frame_size);
+  std::optional<Bytes> frame;
+  if (cut.frame_size != 0) frame.emplace(from, to);
+  buffer.erase(buffer.begin(), to);
   return frame;
+}
+
+FrameBuffer::FrameBuffer(std::size_t capacity) : capacity_(capacity) {}
+
+void FrameBuffer::append(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() >= capacity_) {
+    // Only the newest bytes fit.
+    clear();
+    bytes = bytes.subspan(bytes.size() - capacity_);
+  } else if (size() + bytes.size() > capacity_) {
+    offset_ += size() + bytes.size() - capacity_;  // the oldest bytes go
+  }
+  compact();
+  bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+}
+
+std::optional<Bytes> FrameBuffer::next_frame() {
+  const auto pending = std::span<const std::uint8_t>(bytes_).subspan(offset_);
+  const FrameCut cut = find_frame(pending);
+  std::optional<Bytes> frame;
+  if (cut.frame_size != 0) {
+    const auto whole = pending.subspan(cut.skip, cut.frame_size);
+    frame.emplace(whole.begin(), whole.end());
+  }
+  offset_ += cut.skip + cut.frame_size;
+  compact();
+  return frame;
+}
+
+void FrameBuffer::clear() {
+  bytes_.clear();
+  offset_ = 0;
+}
+
+void FrameBuffer::compact() {
+  // Taken bytes are only skipped; moving the rest down once they outnumber
+  // it keeps the cost per byte constant.
+  if (offset_ == bytes_.size()) {
+    clear();
+  } else if (offset_ > bytes_.size() - offset_) {
+    bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(offset_));
+    offset_ = 0;
+  }
 }
 
 }  // namespace labelprinter

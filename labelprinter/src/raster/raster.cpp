@@ -14,10 +14,36 @@ Rgba RgbaImage::pixel(std::uint32_t x, std::uint32_t y) const {
   return {p[0], p[1], p[2], p[3]};
 }
 
+RgbaView::RgbaView(std::uint32_t w, std::uint32_t h, std::span<const std::uint8_t> rgba_bytes) {
+  if (rgba_bytes.size() != std::size_t{w} * h * 4) return;
+  width = w;
+  height = h;
+  bytes = rgba_bytes;
+}
+
+// Rgba is four bytes with nothing between them, so a list of them is a byte
+// sequence in the same layout.
+static_assert(sizeof(Rgba) == 4 && alignof(Rgba) == 1);
+RgbaView::RgbaView(std::uint32_t w, std::uint32_t h, std::span<const Rgba> pixels)
+    : RgbaView(w, h, std::span(reinterpret_cast<const std::uint8_t*>(pixels.data()), pixels.size() * 4)) {}
+
+Rgba RgbaView::pixel(std::uint32_t x, std::uint32_t y) const {
+  const std::uint8_t* p = at(x, y);
+  return {p[0], p[1], p[2], p[3]};
+}
+
+RgbaImage to_image(RgbaView view) {
+  RgbaImage out;
+  out.width = view.width;
+  out.height = view.height;
+  out.pixels.assign(view.bytes.begin(), view.bytes.end());
+  return out;
+}
+
 GrayImage::GrayImage(std::uint32_t w, std::uint32_t h, std::uint8_t fill)
     : width(w), height(h), pixels(std::size_t{w} * h, fill) {}
 
-RgbaImage resize_nearest(const RgbaImage& src, std::uint32_t w, std::uint32_t h) {
+RgbaImage resize_nearest(RgbaView src, std::uint32_t w, std::uint32_t h) {
   RgbaImage out(w, h, Rgba{0, 0, 0, 0});
   if (src.width == 0 || src.height == 0) return out;
   std::vector<std::uint32_t> columns(w);
@@ -31,7 +57,7 @@ RgbaImage resize_nearest(const RgbaImage& src, std::uint32_t w, std::uint32_t h)
   return out;
 }
 
-RgbaImage rotate_quarter_cw(const RgbaImage& src) {
+RgbaImage rotate_quarter_cw(RgbaView src) {
   RgbaImage out(src.height, src.width, Rgba{0, 0, 0, 0});
   for (std::uint32_t y = 0; y < src.height; ++y)
     for (std::uint32_t x = 0; x < src.width; ++x) std::copy_n(src.at(x, y), 4, out.at(src.height - 1 - y, x));
@@ -60,7 +86,7 @@ void blend(std::uint8_t* d, const std::uint8_t* s) {
 
 }  // namespace
 
-void overlay(RgbaImage& dst, const RgbaImage& src, std::int64_t x, std::int64_t y) {
+void overlay(RgbaImage& dst, RgbaView src, std::int64_t x, std::int64_t y) {
   const std::int64_t x0 = std::max<std::int64_t>(x, 0);
   const std::int64_t y0 = std::max<std::int64_t>(y, 0);
   const std::int64_t x1 = std::min<std::int64_t>(x + src.width, dst.width);
@@ -71,11 +97,11 @@ void overlay(RgbaImage& dst, const RgbaImage& src, std::int64_t x, std::int64_t 
             src.at(static_cast<std::uint32_t>(dx - x), static_cast<std::uint32_t>(dy - y)));
 }
 
-GrayImage to_gray(const RgbaImage& src) {
+GrayImage to_gray(RgbaView src) {
   GrayImage out(src.width, src.height);
   const std::size_t n = std::size_t{src.width} * src.height;
   for (std::size_t i = 0; i < n; ++i) {
-    const std::uint8_t* p = src.pixels.data() + i * 4;
+    const std::uint8_t* p = src.bytes.data() + i * 4;
     out.pixels[i] = static_cast<std::uint8_t>((2126u * p[0] + 7152u * p[1] + 722u * p[2] + 5000u) / 10000u);
   }
   return out;

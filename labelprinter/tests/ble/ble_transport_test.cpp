@@ -62,7 +62,7 @@ TEST(BleTransport, PrintsAWholeLabelDotForDotWithTheHeartbeatPausedDuringTheJob)
   EXPECT_TRUE(printer.transport().heartbeat_running());
 
   const GrayImage label = test_label();
-  const EncodedImage encoded = encode_gray(label, 128);
+  const EncodedImage encoded = *encode_gray(label, 128);
   PrintOptions options{.label_size = LabelSize{LabelSize::Size25x25{}}, .copies = 1, .density = 3, .label_type = 1};
   auto printed = print_b1(printer.transport(), *printer.profile(), encoded, options, clock);
   ASSERT_TRUE(printed) << printed.error().display();
@@ -71,7 +71,7 @@ TEST(BleTransport, PrintsAWholeLabelDotForDotWithTheHeartbeatPausedDuringTheJob)
   ASSERT_TRUE(fake->wait_until([](FakeBluez& f) { return !f.pages().empty(); }));
   EXPECT_EQ(fake->pages().size(), 1u);
   auto page = load_png(fake->out_dir() / "page-1.png");
-  ASSERT_TRUE(page) << page.error();
+  ASSERT_TRUE(page) << page.error().display();
   const GrayImage dots = to_gray(*page);
   ASSERT_EQ(dots.width, encoded.padded_width);
   ASSERT_EQ(dots.height, label.height);
@@ -202,6 +202,26 @@ TEST(BleTransport, CutsFramesOutOfNotificationsWhateverTheirBoundaries) {
   EXPECT_EQ(*two, second);
 }
 
+// A peripheral streaming notifications nobody asked for: the transport keeps
+// only the newest few KiB, and an answer behind the flood still arrives.
+TEST(BleTransport, AFloodOfNotificationsCostsBoundedMemoryAndHidesNoAnswer) {
+  auto fake = FakeBluez::start();
+  ASSERT_TRUE(fake);
+  ScaledClock clock;
+  auto transport = BleTransport::connect(kPrinterPath, clock);
+  ASSERT_TRUE(transport) << transport.error().display();
+
+  Bytes noise(240, 0x00);
+  noise[0] = noise[1] = 0x55;  // a header declaring more than ever comes
+  noise[3] = 0xF0;
+  for (int i = 0; i < 60; ++i) fake->notify(noise);  // 14 KB
+  const Bytes answer = Packet{0xB3, {0x00, 0x01, 0x64, 0x64}}.to_bytes();
+  fake->notify(answer);
+  auto frame = transport->wait_notification(5s);
+  ASSERT_TRUE(frame) << frame.error().display();
+  EXPECT_EQ(*frame, answer);
+}
+
 TEST(BleTransport, SkipsHeartbeatAnswersExceptForAHeartbeatRequest) {
   // The simulator sends an unsolicited heartbeat answer before every answer;
   // with --split-answers each frame also comes in two notifications.
@@ -272,7 +292,7 @@ TEST(BleTransport, ALinkLostMidJobEndsTheJobWithAnError) {
     ASSERT_TRUE(transport) << transport.error().display();
     Printer<BleTransport> printer(std::move(*transport));
     ASSERT_TRUE(printer.connect());
-    const EncodedImage encoded = encode_gray(test_label(), 128);
+    const EncodedImage encoded = *encode_gray(test_label(), 128);
     PrintOptions options{.label_size = LabelSize{LabelSize::Size25x25{}}};
     auto printed = print_b1(printer.transport(), *printer.profile(), encoded, options, clock);
     ASSERT_FALSE(printed);
@@ -303,6 +323,71 @@ TEST(BleTransport, ScanListsMatchingNamesInNameOrderLowEnergyFirst) {
   auto only_q = BleTransport::scan(std::vector<std::string>{"q"}, clock);
   ASSERT_TRUE(only_q) << only_q.error().display();
   EXPECT_EQ(*only_q, (std::vector<BleDevice>{{"Q1_other", "/org/bluez/hci0/dev_BB_00_00_00_00_03"}}));
+}
+
+}  // namespace
+}  // namespace labelprinter
+
+namespace labelprinter {
+namespace {
+
+using ble_test::FakeBluez;
+using ble_test::kPrinterPath;
+
+std::ptrdiff_t count_call(const std::vector<std::string>& calls, const std::string& call) {
+  return std::ranges::count(calls, call);
+}
+
+// Once Connect has succeeded, every way out of connect() but success, and
+// the end of the transport, leave the printer unlinked.
+TEST(BleLink, AConnectThatFailsAfterTheLinkIsUpDisconnects) {
+  struct Case {
+    std::vector<std::string> options;
+    const char* error;
+  };
+  for (const Case& c : {Case{{"--gatt", "none"},
+                             "transport error: no suitable GATT characteristic (notify + write-without-response)"},
+                        Case{{"--fail-notify"}, "transport error: Notify not permitted"},
+                        Case{{"--unresolved-services"}, "transport error: services of the device were not resolved"}}) {
+    SCOPED_TRACE(c.error);
+    auto fake = FakeBluez::start(c.options);
+    ASSERT_TRUE(fake);
+    ManualClock clock;
+    auto transport = BleTransport::connect(kPrinterPath, clock);
+    ASSERT_FALSE(transport);
+    EXPECT_EQ(transport.error().display(), c.error);
+    const auto calls = fake->calls();
+    EXPECT_EQ(count_call(calls, std::string("Disconnect ") + kPrinterPath), 1) << ::testing::PrintToString(calls);
+  }
+}
+
+TEST(BleLink, DroppingTheTransportDisconnectsOnce) {
+  for (bool explicit_disconnect : {false, true}) {
+    SCOPED_TRACE(explicit_disconnect ? "disconnect, then drop" : "drop only");
+    auto fake = FakeBluez::start();
+    ASSERT_TRUE(fake);
+    ManualClock clock;
+    {
+      auto transport = BleTransport::connect(kPrinterPath, clock);
+      ASSERT_TRUE(transport) << transport.error().display();
+      // Moving it on (as Printer does) leaves nothing to disconnect behind.
+      BleTransport owner(std::move(*transport));
+      owner.session_begin();
+      EXPECT_EQ(count_call(fake->calls(), std::string("Disconnect ") + kPrinterPath), 0);
+      if (explicit_disconnect) EXPECT_TRUE(owner.disconnect());
+    }
+    EXPECT_EQ(count_call(fake->calls(), std::string("Disconnect ") + kPrinterPath), 1);
+  }
+}
+
+TEST(BleLink, ScanSkipsADeviceThatVanishesDuringTheScan) {
+  auto fake = FakeBluez::start({"--device", "dev_AB_00_00_00_00_07=M2_gone", "--vanishing-device",
+                                "dev_AB_00_00_00_00_07", "--device", "dev_EE_00_00_00_00_06=N1"});
+  ASSERT_TRUE(fake);
+  ManualClock clock;
+  auto listed = BleTransport::scan(std::nullopt, clock);
+  ASSERT_TRUE(listed) << listed.error().display();
+  EXPECT_EQ(*listed, (std::vector<BleDevice>{{"M2_H-1234", kPrinterPath}, {"N1", "/org/bluez/hci0/dev_EE_00_00_00_00_06"}}));
 }
 
 }  // namespace

@@ -117,7 +117,16 @@ class Device(BluezObject):
         if self.fake.connect_calls <= self.fake.args.connect_failures:
             raise failed("%s (attempt %d)" % (self.fake.args.connect_error, self.fake.connect_calls))
         self.change("Connected", True)
-        self.change("ServicesResolved", True)
+        if not self.fake.args.unresolved_services:
+            self.change("ServicesResolved", True)
+
+    @dbus.service.method(PROPERTIES, in_signature="s", out_signature="a{sv}")
+    def GetAll(self, interface):
+        # BlueZ drops stale devices during a scan; asking for one then fails.
+        if self.path.endswith("/" + str(self.fake.args.vanishing_device)):
+            raise dbus.exceptions.DBusException("Method \"GetAll\" doesn't exist",
+                                                name="org.freedesktop.DBus.Error.UnknownObject")
+        return super().GetAll(interface)
 
     @dbus.service.method(DEVICE)
     def Disconnect(self):
@@ -143,6 +152,8 @@ class Characteristic(BluezObject):
     @dbus.service.method(CHARACTERISTIC)
     def StartNotify(self):
         self.fake.calls.append("StartNotify " + self.path)
+        if self.fake.args.fail_notify:
+            raise failed("Notify not permitted")
         self.fake.notifying = self
         self.props["Notifying"] = True
         if self.fake.args.early_notify:
@@ -361,6 +372,9 @@ def main():
     parser.add_argument("--connect-failures", type=int, default=0)
     parser.add_argument("--connect-error", default="le-connection-abort-by-local")
     parser.add_argument("--early-notify", action="store_true")
+    parser.add_argument("--fail-notify", action="store_true", help="StartNotify fails")
+    parser.add_argument("--unresolved-services", action="store_true", help="services never resolve")
+    parser.add_argument("--vanishing-device", help="dev_XX_..: GetAll on that device fails")
     parser.add_argument("--split-answers", action="store_true")
     hex_code = lambda text: int(text, 16)
     parser.add_argument("--drop-at", type=hex_code, help="the link goes down at the first write of this command")

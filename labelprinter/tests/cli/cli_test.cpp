@@ -2,14 +2,18 @@
 // formats, with printing against labelprinter-sim on a pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "labelprinter/encoding.hpp"
 #include "labelprinter/png.hpp"
 #include "labelprinter/serial.hpp"
+#include "png_fixtures.hpp"
 #include "run_tool.hpp"
 #include "sim_process.hpp"
 
@@ -94,6 +98,74 @@ TEST_F(CliTest, AMissingImageFailsWithOneLine) {
   EXPECT_EQ(run.err, "error: " + missing.string() + ": No such file or directory\n");
 }
 
+// Files no picture should be, each refused on one line before the printer is
+// even opened (the address names no port, so reaching it would say so).
+TEST_F(CliTest, HostileImagesFailWithOneLine) {
+  using namespace labelprinter::testing;
+  const Bytes sound = gray_png(16, 16, false, [](std::uint32_t x, std::uint32_t) { return x < 8 ? 0 : 255; });
+  Bytes truncated(sound.begin(), sound.begin() + static_cast<std::ptrdiff_t>(sound.size() / 2));
+  Bytes bad_crc = sound;
+  bad_crc[bad_crc.size() - 13] ^= 0xFF;  // last byte of the image data chunk's checksum
+  const auto declared = [](std::uint32_t width, std::uint32_t height) {
+    return png({ihdr({width, height, 1, 0, 0}), chunk("IDAT", deflate_zeros(64)), iend()});
+  };
+  // A sound file of 20000 x 20000 one-bit dots: 40 KiB that expand to 1.6 GB of pixels.
+  const Bytes bomb = png({ihdr({20000, 20000, 1, 0, 0}), chunk("IDAT", deflate_zeros(std::size_t{20000} * 2501)), iend()});
+  const struct {
+    const char* name;
+    Bytes content;
+    std::string reason;
+  } files[] = {
+      {"empty.png", {}, "not a PNG image"},
+      {"text.png", {'h', 'e', 'l', 'l', 'o', '\n'}, "not a PNG image"},
+      {"truncated.png", truncated, "the file is truncated"},
+      {"bad-crc.png", bad_crc, "damaged file (a chunk checksum does not match)"},
+      {"zero-width.png", declared(0, 10), "invalid image width"},
+      {"wide.png", declared(2147483647, 1), "image of 2147483647 x 1 pixels is larger than the limit of 32000000 pixels"},
+      {"huge.png", declared(100000, 100000), "image of 100000 x 100000 pixels is larger than the limit of 32000000 pixels"},
+      {"bomb.png", bomb, "image of 20000 x 20000 pixels is larger than the limit of 32000000 pixels"},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    const auto path = dir_ / f.name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(f.content.data()),
+                                                static_cast<std::streamsize>(f.content.size()));
+    auto run = run_tool({"print", "--address", "usb:" + (dir_ / "no-such-port").string(), path.string()});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    EXPECT_EQ(run.err, "error: " + path.string() + ": " + f.reason + "\n");
+  }
+}
+
+// Paths that are not regular files fail at once with one line: nothing
+// blocks on a pipe without a writer and nothing reads a device without end.
+TEST_F(CliTest, PathsThatAreNotRegularFilesFailWithOneLine) {
+  const auto pipe = dir_ / "pipe.png";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const auto linked_zero = dir_ / "zero.png";
+  std::filesystem::create_symlink("/dev/zero", linked_zero);
+  const auto large = dir_ / "large.png";
+  std::ofstream(large).close();
+  std::filesystem::resize_file(large, kMaxPngFileBytes + 1);
+  const struct {
+    std::filesystem::path path;
+    std::string reason;
+  } cases[] = {
+      {dir_, "Is a directory"},
+      {pipe, "not a regular file"},
+      {"/dev/zero", "not a regular file"},
+      {linked_zero, "not a regular file"},
+      {large, "larger than " + std::to_string(kMaxPngFileBytes) + " bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto run = run_tool({"print", "--address", "usb:" + (dir_ / "no-such-port").string(), c.path.string()});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    EXPECT_EQ(run.err, "error: " + c.path.string() + ": " + c.reason + "\n");
+  }
+}
+
 TEST_F(CliTest, AFailedJobShowsTheDriverErrorOnOneLine) {
   const auto picture = write_picture();
   const struct {
@@ -154,7 +226,7 @@ TEST_F(CliTest, PrintsTheFittedImageAtTheChosenThreshold) {
     const auto page_path = out / ("page-" + std::to_string(++page_number) + ".png");
     EXPECT_EQ(sim.read_line(), "page " + std::to_string(page_number) + " " + c.page_size + " " + page_path.string());
     auto page = load_png(page_path);
-    ASSERT_TRUE(page) << page.error();
+    ASSERT_TRUE(page) << page.error().display();
     ASSERT_EQ(page->height, fitted->height);
     for (std::uint32_t y = 0; y < page->height; ++y) {
       for (std::uint32_t x = 0; x < page->width; ++x) {

@@ -29,7 +29,7 @@ TEST(EncodeGray, ThresholdIsStrictlyBelow) {
   } cases[] = {{127, 128, true}, {128, 128, false}, {0, 0, false}, {0, 1, true}, {254, 255, true}, {255, 255, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.value) + " < " + std::to_string(c.threshold));
-    const EncodedImage encoded = encode_gray(GrayImage(1, 1, c.value), c.threshold);
+    const EncodedImage encoded = *encode_gray(GrayImage(1, 1, c.value), c.threshold);
     ASSERT_EQ(encoded.rows.size(), 1u);
     EXPECT_EQ(encoded.rows[0],
               c.black ? EncodedRow::bitmap(hex("80"), 0, 1) : EncodedRow::empty(0));
@@ -37,7 +37,7 @@ TEST(EncodeGray, ThresholdIsStrictlyBelow) {
 }
 
 TEST(EncodeGray, PacksMostSignificantBitFirstWithZeroPadding) {
-  const EncodedImage encoded = encode_gray(picture({"#......###", "##########"}), 128);
+  const EncodedImage encoded = *encode_gray(picture({"#......###", "##########"}), 128);
   EXPECT_EQ(encoded.width, 10);
   EXPECT_EQ(encoded.padded_width, 16);
   EXPECT_EQ(encoded.height, 2);
@@ -64,40 +64,90 @@ TEST(EncodeGray, MergesRunsOfIdenticalRowsOnly) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(encode_gray(c.image, 128).rows, c.rows);
+    EXPECT_EQ(encode_gray(c.image, 128)->rows, c.rows);
   }
 }
 
 TEST(EncodeGray, RunsSplitAt200Rows) {
-  const EncodedImage white = encode_gray(GrayImage(567, 354, 255), 128);
+  const EncodedImage white = *encode_gray(GrayImage(567, 354, 255), 128);
   EXPECT_EQ(white.rows, (std::vector<EncodedRow>{EncodedRow::empty(0, 200), EncodedRow::empty(200, 154)}));
-  EXPECT_EQ(row_packets_for_image(white),
+  EXPECT_EQ(*row_packets_for_image(white),
             (std::vector<Packet>{builder::print_empty_row(0, 200), builder::print_empty_row(200, 154)}));
 
-  const EncodedImage black = encode_gray(GrayImage(3, 450, 0), 128);
+  const EncodedImage black = *encode_gray(GrayImage(3, 450, 0), 128);
   EXPECT_EQ(black.rows, (std::vector<EncodedRow>{EncodedRow::bitmap(hex("E0"), 0, 3, 200),
                                                 EncodedRow::bitmap(hex("E0"), 200, 3, 200),
                                                 EncodedRow::bitmap(hex("E0"), 400, 3, 50)}));
 }
 
-TEST(EncodeGray, RowNumbersAndHeightAreSixteenBit) {
-  const EncodedImage tall = encode_gray(GrayImage(1, 65536 + 200, 255), 128);
-  EXPECT_EQ(tall.height, 200);  // 65736 mod 65536
-  ASSERT_EQ(tall.rows.size(), 329u);
-  EXPECT_EQ(tall.rows[327], EncodedRow::empty(65400, 200));
-  EXPECT_EQ(tall.rows[328], EncodedRow::empty(64, 136));  // row 65600 wraps
+// Row numbers and the height are 16-bit and a row is one packet: sizes
+// beyond that are refused, never wrapped.
+TEST(EncodeGray, RefusesSizesThatWouldWrap) {
+  const struct {
+    std::uint32_t width, height;
+    const char* error;  // nullptr: encodes
+  } cases[] = {
+      {1, 65535, nullptr},
+      {1, 65536, "invalid image: image height 65536 exceeds 65535 rows"},
+      {1992, 1, nullptr},
+      {1993, 1, "invalid image: image width 1993 exceeds the 1992 dots a row packet can carry"},
+      {100000, 0, "invalid image: image width 100000 exceeds the 1992 dots a row packet can carry"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    const auto encoded = encode_gray(GrayImage(c.width, c.height, 0), 128);
+    if (c.error == nullptr) {
+      ASSERT_TRUE(encoded) << encoded.error().display();
+      EXPECT_EQ(encoded->width, c.width);
+      EXPECT_EQ(encoded->height, c.height);
+      EXPECT_EQ(encoded->rows.back().row + encoded->rows.back().repeat, c.height);
+      EXPECT_TRUE(row_packets_for_image(*encoded));
+    } else {
+      ASSERT_FALSE(encoded);
+      EXPECT_EQ(encoded.error().display(), c.error);
+    }
+  }
+}
+
+// A hand-made image whose row bytes do not match its width, or exceed what a
+// packet carries, is refused before any packet could wrap its length byte.
+TEST(RowPackets, RefuseRowsOfTheWrongLength) {
+  const struct {
+    std::uint16_t padded_width;
+    std::size_t bytes;
+    const char* error;
+  } cases[] = {
+      {16, 3, "invalid image: row 0 has 3 bytes, expected 2 (at most 249)"},
+      {2000, 250, "invalid image: row 0 has 250 bytes, expected 250 (at most 249)"},
+      {1992, 249, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EncodedImage image;
+    image.padded_width = c.padded_width;
+    image.rows = {EncodedRow::bitmap(Bytes(c.bytes, 0xFF), 0, 8)};
+    const auto packets = row_packets_for_image(image);
+    if (c.error == nullptr) {
+      ASSERT_TRUE(packets) << packets.error().display();
+      EXPECT_EQ((*packets)[0].to_bytes().size(), c.bytes + 6 + 7);
+    } else {
+      ASSERT_FALSE(packets);
+      EXPECT_EQ(packets.error().display(), c.error);
+    }
+  }
 }
 
 TEST(RowPackets, OnePacketPerEntryWithItsFields) {
   EncodedImage image;
+  image.padded_width = 16;
   image.rows = {EncodedRow::empty(0, 5), EncodedRow::bitmap(hex("FF F0"), 5, 12, 1),
                 EncodedRow::bitmap(hex("01 00"), 6, 300, 7)};
-  const std::vector<Packet> packets = row_packets_for_image(image);
+  const std::vector<Packet> packets = *row_packets_for_image(image);
   ASSERT_EQ(packets.size(), 3u);
   EXPECT_EQ(packets[0].to_bytes(), hex("55 55 84 03 00 00 05 82 AA AA"));
   EXPECT_EQ(packets[1].to_bytes(), hex("55 55 85 08 00 05 00 0C 00 01 FF F0 8A AA AA"));
   EXPECT_EQ(packets[2], builder::print_bitmap_row(6, 300, 7, hex("01 00")));
-  EXPECT_TRUE(row_packets_for_image(EncodedImage{}).empty());
+  EXPECT_TRUE(row_packets_for_image(EncodedImage{})->empty());
 }
 
 TEST(LabelPixels, MillimetresToDotsWithPrintheadCap) {

@@ -3,6 +3,7 @@
 // known texts, and clean streams come back packet for packet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <cctype>
 #include <string_view>
@@ -53,28 +54,51 @@ bool known_decode_error(const NiimbotError& error) {
   return false;
 }
 
+// One frame drained from a stream, with where it lay in the stream.
+struct Drained {
+  Bytes frame;
+  std::size_t start = 0;
+  std::size_t end = 0;
+};
+
 // Feeds the stream in random chunks and checks every frame drained.
-std::vector<Packet> drain_all(const Bytes& stream, std::mt19937& rng) {
-  std::vector<Packet> decoded;
+std::vector<Drained> drain_frames(const Bytes& stream, std::mt19937& rng) {
+  std::vector<Drained> drained;
   Bytes buffer;
+  FrameBuffer frames;
   std::size_t pos = 0;
   while (pos < stream.size()) {
     const std::size_t chunk = std::min<std::size_t>(1 + rng() % 50, stream.size() - pos);
     buffer.insert(buffer.end(), stream.begin() + static_cast<std::ptrdiff_t>(pos),
                   stream.begin() + static_cast<std::ptrdiff_t>(pos + chunk));
     pos += chunk;
+    frames.append(std::span(stream).subspan(pos - chunk, chunk));
     while (auto frame = drain_packet(buffer)) {
+      // The buffer that skips taken bytes by an offset cuts the same frames.
+      EXPECT_EQ(frames.next_frame(), frame);
+      // drain_packet removes everything up to the end of the frame it returns.
+      const std::size_t end = pos - buffer.size();
       EXPECT_GE(frame->size(), 7u);
       if (frame->size() < 7) continue;
       EXPECT_EQ((*frame)[0], 0x55);
       EXPECT_EQ((*frame)[1], 0x55);
       EXPECT_EQ(frame->size(), std::size_t{(*frame)[3]} + 7);
-      auto packet = Packet::from_bytes(*frame);
-      if (packet) {
-        decoded.push_back(*packet);
-      } else {
-        EXPECT_TRUE(known_decode_error(packet.error())) << packet.error().message();
-      }
+      drained.push_back({*frame, end - frame->size(), end});
+    }
+    EXPECT_EQ(frames.next_frame(), std::nullopt);
+    EXPECT_EQ(frames.size(), buffer.size());
+  }
+  return drained;
+}
+
+std::vector<Packet> drain_all(const Bytes& stream, std::mt19937& rng) {
+  std::vector<Packet> decoded;
+  for (const auto& d : drain_frames(stream, rng)) {
+    auto packet = Packet::from_bytes(d.frame);
+    if (packet) {
+      decoded.push_back(*packet);
+    } else {
+      EXPECT_TRUE(known_decode_error(packet.error())) << packet.error().message();
     }
   }
   return decoded;
@@ -140,6 +164,73 @@ TEST(PacketProperty, RandomAndMutatedStreamsNeverYieldBrokenFrames) {
       EXPECT_TRUE(known_decode_error(packet.error())) << packet.error().message();
     }
   }
+}
+
+}  // namespace
+}  // namespace labelprinter
+
+namespace labelprinter {
+namespace {
+
+// Damage (garbage, mutated frames) followed by intact frames: every intact
+// frame comes out, unless the damage happens to form a whole frame (tail
+// and checksum right) that reaches into it, which is as good as a real frame
+// to any receiver.
+TEST(PacketProperty, IntactFramesAfterDamageAreRecovered) {
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::size_t intact_frames = 0;
+  std::size_t shadowed = 0;
+  for (int iteration = 0; iteration < 3000; ++iteration) {
+    Bytes stream;
+    for (int part = 0, n = 1 + static_cast<int>(rng() % 4); part < n; ++part) {
+      if (rng() % 2 == 0) {
+        for (int i = 0, g = 1 + static_cast<int>(rng() % 30); i < g; ++i) {
+          const int r = static_cast<int>(rng() % 4);
+          stream.push_back(r == 0 ? 0x55 : r == 1 ? 0xAA : static_cast<std::uint8_t>(byte(rng)));
+        }
+      } else {
+        Bytes frame = random_packet(rng).to_bytes();
+        // Damage: cut it short, or change one byte.
+        if (rng() % 2 == 0) {
+          frame.resize(rng() % frame.size());
+        } else {
+          frame[rng() % frame.size()] ^= static_cast<std::uint8_t>(1 + rng() % 255);
+        }
+        stream.insert(stream.end(), frame.begin(), frame.end());
+      }
+    }
+    struct Range {
+      Bytes frame;
+      std::size_t start, end;
+    };
+    std::vector<Range> intact;
+    for (int i = 0, n = 1 + static_cast<int>(rng() % 4); i < n; ++i) {
+      const Bytes frame = random_packet(rng).to_bytes();
+      // The connect prefix is not part of a drained frame.
+      const std::size_t skip = frame[0] == 0x03 ? 1 : 0;
+      intact.push_back({Bytes(frame.begin() + static_cast<std::ptrdiff_t>(skip), frame.end()), stream.size() + skip,
+                        stream.size() + frame.size()});
+      stream.insert(stream.end(), frame.begin(), frame.end());
+    }
+
+    SCOPED_TRACE(iteration);
+    const auto drained = drain_frames(stream, rng);
+    for (const auto& want : intact) {
+      ++intact_frames;
+      const bool found = std::ranges::any_of(drained, [&](const Drained& d) {
+        return d.start == want.start && d.end == want.end && d.frame == want.frame;
+      });
+      if (found) continue;
+      const bool overlapped = std::ranges::any_of(drained, [&](const Drained& d) {
+        return d.start < want.end && want.start < d.end && Packet::from_bytes(d.frame).has_value();
+      });
+      EXPECT_TRUE(overlapped) << "an intact frame at " << want.start << " was lost";
+      ++shadowed;
+    }
+  }
+  // A frame formed by chance out of damage is rare; it must stay the exception.
+  EXPECT_LT(shadowed * 100, intact_frames);
 }
 
 }  // namespace

@@ -109,8 +109,16 @@ TEST(DrainPacket, CutsFramesFromTheBuffer) {
       {"connect prefix is not part of the frame", "03 55 55 C1 01 01 C1 AA AA", "55 55 C1 01 01 C1 AA AA", ""},
       {"two joined frames come out one at a time", "55 55 E3 00 E3 AA AA 55 55 DC 01 04 D9 AA AA",
        "55 55 E3 00 E3 AA AA", "55 55 DC 01 04 D9 AA AA"},
-      // A false header in garbage consumes N + 7 bytes unvalidated.
-      {"false header", "55 55 00 00 01 02 03 04", "55 55 00 00 01 02 03", "04"},
+      // Damage in front of an answer: the scan moves past the false start
+      // and the answer behind it still comes out.
+      {"false header", "55 55 00 00 01 02 03 04", nullptr, "55 00 00 01 02 03 04"},
+      {"stray 55 before an answer", "55 55 55 B3 01 01 B3 AA AA", "55 55 B3 01 01 B3 AA AA", ""},
+      {"noise 55 55 00 FF before an answer", "55 55 00 FF 55 55 B3 01 01 B3 AA AA", "55 55 B3 01 01 B3 AA AA", ""},
+      {"truncated frame before an answer", "55 55 B3 04 00 01 55 55 B3 01 01 B3 AA AA 00",
+       "55 55 B3 01 01 B3 AA AA", "00"},
+      {"bad checksum before an answer", "55 55 B3 01 00 00 AA AA 55 55 C2 01 01 C2 AA AA",
+       "55 55 C2 01 01 C2 AA AA", ""},
+      {"stray 55 before an answer still arriving", "55 55 55 B3 01 01 B3", nullptr, "55 55 55 B3 01 01 B3"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -150,6 +158,37 @@ TEST(DrainPacket, OverlongHeaderlessBufferIsEmptiedAtMoreThan4096Bytes) {
     EXPECT_FALSE(drain_packet(buffer).has_value());
     EXPECT_EQ(buffer.size(), size > 4096 ? 0u : size);
   }
+}
+
+}  // namespace
+}  // namespace labelprinter
+
+namespace labelprinter {
+namespace {
+
+using test::hex;
+
+TEST(FrameBuffer, FloodKeepsOnlyTheNewestBytesAndTheFrameBehindItStillComesOut) {
+  FrameBuffer buffer(1024);
+  std::size_t largest = 0;
+  // 100 KB of notification noise with header bytes in it, 100 bytes at a time.
+  for (int i = 0; i < 1000; ++i) {
+    Bytes noise(100, static_cast<std::uint8_t>(i));
+    noise[10] = noise[11] = 0x55;  // false headers
+    buffer.append(noise);
+    largest = std::max(largest, buffer.size());
+  }
+  EXPECT_LE(largest, 1024u);
+  const Bytes answer = hex("55 55 B3 01 01 B3 AA AA");
+  buffer.append(answer);
+  EXPECT_EQ(buffer.next_frame(), answer);
+
+  // One append larger than the capacity keeps its own newest bytes.
+  Bytes big(3000, 0x00);
+  big.insert(big.end(), answer.begin(), answer.end());
+  buffer.append(big);
+  EXPECT_EQ(buffer.size(), 1024u);
+  EXPECT_EQ(buffer.next_frame(), answer);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ EncodedImage small_label() {
   GrayImage gray(10, 4, 255);
   for (std::uint32_t y : {1u, 2u}) gray.pixels[y * 10] = 0;
   gray.pixels[3 * 10 + 9] = 0;
-  return encode_gray(gray, 128);
+  return *encode_gray(gray, 128);
 }
 
 std::vector<std::string> repeated(const std::string& event, std::size_t n) { return std::vector<std::string>(n, event); }
@@ -87,7 +87,7 @@ TEST(PrintB1, SleepAfterTheRowsDependsOnTheHeight) {
     t.answer(kDone);
     t.answer(kAcked);
     ManualClock clock;
-    ASSERT_TRUE(print_b1(t, kProfile, encode_gray(GrayImage(8, c.height), 128), PrintOptions{}, clock).has_value());
+    ASSERT_TRUE(print_b1(t, kProfile, *encode_gray(GrayImage(8, c.height), 128), PrintOptions{}, clock).has_value());
     EXPECT_EQ(clock.sleeps(), std::vector<Clock::duration>{c.sleep});
   }
 }
@@ -177,7 +177,7 @@ TEST(PrintB1, EveryFailureReturnsItsErrorAndResumesTheHeartbeat) {
 TEST(PrintB1, ImageWiderThanThePrintheadSendsNothing) {
   ScriptedTransport t;
   ManualClock clock;
-  auto result = print_b1(t, kProfile, encode_gray(GrayImage(568, 2, 0), 128), PrintOptions{}, clock);
+  auto result = print_b1(t, kProfile, *encode_gray(GrayImage(568, 2, 0), 128), PrintOptions{}, clock);
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error().display(), "invalid image: image width 568 exceeds printhead 567");
   EXPECT_EQ(t.events, (std::vector<std::string>{"pause", "resume"}));
@@ -185,7 +185,7 @@ TEST(PrintB1, ImageWiderThanThePrintheadSendsNothing) {
 
   // 567 itself passes the check and reaches the printer.
   ScriptedTransport full_width;
-  EXPECT_EQ(print_b1(full_width, kProfile, encode_gray(GrayImage(567, 2, 0), 128), PrintOptions{}, clock).error(),
+  EXPECT_EQ(print_b1(full_width, kProfile, *encode_gray(GrayImage(567, 2, 0), 128), PrintOptions{}, clock).error(),
             NiimbotError::protocol("set_density failed: timeout waiting for printer response"));
 }
 
@@ -196,7 +196,8 @@ TEST(PrintB1, PollingLimits) {
     for (int i = 0; i < 6; ++i) t.answer(kAny);
     for (int i = 0; i < 130; ++i) t.answer(kNotYet);
     ManualClock clock;
-    EXPECT_EQ(print_b1(t, kProfile, small_label(), PrintOptions{}, clock).error(), NiimbotError::timeout());
+    EXPECT_EQ(print_b1(t, kProfile, small_label(), PrintOptions{}, clock).error(),
+              NiimbotError::protocol("timed out waiting for print to finish after 120 attempts"));
     EXPECT_EQ(t.count("send A3"), 120u);
     EXPECT_EQ(t.count("send F3"), 0u);
     EXPECT_EQ(clock.sleeps().size(), 1u + 120u);
@@ -209,33 +210,84 @@ TEST(PrintB1, PollingLimits) {
     t.answer(kDone);
     for (int i = 0; i < 70; ++i) t.answer(i % 2 == 0 ? kNotAcked : Packet{0xF4, {}});
     ManualClock clock;
-    EXPECT_EQ(print_b1(t, kProfile, small_label(), PrintOptions{}, clock).error(), NiimbotError::timeout());
+    EXPECT_EQ(print_b1(t, kProfile, small_label(), PrintOptions{}, clock).error(),
+              NiimbotError::protocol("timed out waiting for print end to be acknowledged after 60 attempts"));
     EXPECT_EQ(t.count("send F3"), 60u);
     EXPECT_EQ(t.events.back(), "resume");
   }
 }
 
-TEST(PrintB1, FortyFiveSecondLimitIsCheckedBeforeEachPoll) {
-  // A slow printer: every answer takes `delay`; each poll adds 300 ms more.
+// A slow printer: every answer takes `delay` (a request waiting less than
+// that times out). The waits end at their limits, not a slow answer later,
+// and say what did not finish.
+TEST(PrintLimits, SlowAnswersCannotStretchTheWaits) {
   const struct {
+    const char* name;
+    bool print_end;  // finalize_print, else wait_for_page_complete
     Clock::duration delay;
+    std::size_t requests;
     const char* message;
-    std::size_t polls;
+    Clock::duration took;
   } cases[] = {
-      // 10 rounds of 4.5 s reach exactly 45 s, which is not yet over the limit.
-      {4200ms, "timed out waiting for print to finish after 11 attempts", 11},
-      {1000ms, "timed out waiting for print to finish after 35 attempts", 35},
+      {"instant answers: the poll cap", false, 0ms, 120, "timed out waiting for print to finish after 120 attempts",
+       36s},
+      {"10 rounds of 4.5 s reach 45 s", false, 4200ms, 10, "timed out waiting for print to finish after 10 attempts",
+       45s},
+      {"last poll cut short", false, 1000ms, 35, "timed out waiting for print to finish after 34 attempts", 45s},
+      {"4.9 s answers", false, 4900ms, 9, "timed out waiting for print to finish after 8 attempts", 45s},
+      {"print end, instant answers", true, 0ms, 60,
+       "timed out waiting for print end to be acknowledged after 60 attempts", 18s},
+      {"print end, 4.9 s answers", true, 4900ms, 4,
+       "timed out waiting for print end to be acknowledged after 3 attempts", 18s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedTransport t;
+    for (int i = 0; i < 200; ++i) t.answer(c.print_end ? kNotAcked : kNotYet);
+    ManualClock clock;
+    t.clock = &clock;
+    t.answer_delay = c.delay;
+    const auto start = clock.now();
+    const auto result = c.print_end ? finalize_print(t, clock) : wait_for_page_complete(t, 1, clock);
+    EXPECT_EQ(result.error(), NiimbotError::protocol(c.message));
+    EXPECT_EQ(t.events.size(), c.requests);
+    EXPECT_EQ(clock.now() - start, c.took);
+  }
+}
+
+// A silent printer is still a timeout, not an unfinished page.
+TEST(PrintLimits, SilenceDuringThePollsIsATimeout) {
+  ScriptedTransport t;
+  t.answer(kNotYet);
+  ManualClock clock;
+  EXPECT_EQ(wait_for_page_complete(t, 1, clock).error(), NiimbotError::timeout());
+  EXPECT_EQ(finalize_print(t, clock).error(), NiimbotError::timeout());
+}
+
+// The whole job with a printer that takes 4.9 s over every answer and never
+// finishes: it ends within the job limit, with the stage that did not finish.
+TEST(PrintLimits, ASlowPrinterJobEndsWithinTheJobLimit) {
+  const struct {
+    bool page_completes;
+    const char* message;
+  } cases[] = {
+      {false, "timed out waiting for print to finish after 8 attempts"},
+      {true, "timed out waiting for print end to be acknowledged after 3 attempts"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
     ScriptedTransport t;
     for (int i = 0; i < 6; ++i) t.answer(kAny);
-    for (int i = 0; i < 120; ++i) t.answer(kNotYet);
+    if (c.page_completes) t.answer(kDone);
+    for (int i = 0; i < 200; ++i) t.answer(c.page_completes ? kNotAcked : kNotYet);
     ManualClock clock;
     t.clock = &clock;
-    t.answer_delay = c.delay;
-    EXPECT_EQ(print_b1(t, kProfile, small_label(), PrintOptions{}, clock).error(), NiimbotError::protocol(c.message));
-    EXPECT_EQ(t.count("send A3"), c.polls);
+    t.answer_delay = 4900ms;
+    // 5001 rows: the longest settle, 15 s.
+    const EncodedImage tall = *encode_gray(GrayImage(8, 5001), 128);
+    const auto start = clock.now();
+    EXPECT_EQ(print_b1(t, kProfile, tall, PrintOptions{}, clock).error(), NiimbotError::protocol(c.message));
+    EXPECT_LE(clock.now() - start, kJobTimeLimit);
     EXPECT_EQ(t.events.back(), "resume");
   }
 }

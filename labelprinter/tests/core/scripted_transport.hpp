@@ -23,7 +23,8 @@ class ScriptedTransport {
   // "pause", "resume", "session", "burst", or "send XX" (command in hex).
   std::vector<std::string> events;
   std::vector<std::chrono::milliseconds> timeouts;
-  // When set, every send_and_wait takes this long on that clock (a slow printer).
+  // When set, every send_and_wait takes this long on that clock (a slow
+  // printer), or its timeout when that is shorter.
   ManualClock* clock = nullptr;
   Clock::duration answer_delay{};
 
@@ -45,7 +46,14 @@ class ScriptedTransport {
     events.emplace_back(name);
     timeouts.push_back(timeout);
     mock.writes.push_back(packet.to_bytes());
-    if (clock != nullptr) clock->advance(answer_delay);
+    if (clock != nullptr) {
+      // A slow answer that comes later than the request waits is a timeout.
+      if (answer_delay > timeout) {
+        clock->advance(timeout);
+        return std::unexpected(NiimbotError::timeout());
+      }
+      clock->advance(answer_delay);
+    }
     if (answers.empty()) return std::unexpected(NiimbotError::timeout());
     Result<Packet> next = std::move(answers.front());
     answers.pop_front();

@@ -1,6 +1,7 @@
 // Opening by name and the automatic choice of port, through the port-list seam.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,27 @@ TEST(SerialOpen, SomethingThatIsNotATerminalIsRefusedWithTheSystemText) {
   const auto opened = SerialTransport::open("/dev/null");
   ASSERT_FALSE(opened);
   EXPECT_EQ(opened.error(), NiimbotError::from_system(std::error_code(ENOTTY, std::system_category())));
+}
+
+}  // namespace
+}  // namespace labelprinter
+
+namespace labelprinter {
+namespace {
+
+TEST(SerialOpen, ASecondOpenerOfAPortInUseIsToldItIsBusy) {
+  testing::PtyPrinter printer;
+  auto first = std::make_optional(SerialTransport::open(printer.port_name()));
+  ASSERT_TRUE(*first) << (*first).error().display();
+
+  const auto second = SerialTransport::open(printer.port_name());
+  ASSERT_FALSE(second);
+  EXPECT_EQ(second.error().display(),
+            "transport error: port is busy: " + printer.port_name() + " is open in another program");
+
+  first.reset();  // closing the port frees it
+  const auto third = SerialTransport::open(printer.port_name());
+  EXPECT_TRUE(third) << third.error().display();
 }
 
 }  // namespace

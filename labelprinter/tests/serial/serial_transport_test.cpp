@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <thread>
@@ -64,9 +65,14 @@ TEST_F(SerialOverPty, RequestsGetTheirAnswerFromTheByteStream) {
       {"frame split across reads", status, {slice(kStatusAnswer, 0, 5), slice(kStatusAnswer, 5, kStatusAnswer.size())},
        Packet{0xB3, {0x00, 0x01, 0x02}}},
       {"garbage before the frame", status, {{0x00, 0x12, 0x55, 0x34}, kStatusAnswer}, Packet{0xB3, {0x00, 0x01, 0x02}}},
-      {"undecodable answer is not retried", status,
-       {{0x55, 0x55, 0xB3, 0x01, 0x00, 0x00, 0xAA, 0xAA}, kStatusAnswer},
-       fail(NiimbotError::protocol("checksum mismatch (expected b2, got 00)"))},
+      // Damage on the line costs only the damaged bytes, never the link.
+      {"stray 55 before the answer", status, {{0x55}, kStatusAnswer}, Packet{0xB3, {0x00, 0x01, 0x02}}},
+      {"noise 55 55 00 FF before the answer", status, {{0x55, 0x55, 0x00, 0xFF}, kStatusAnswer},
+       Packet{0xB3, {0x00, 0x01, 0x02}}},
+      {"truncated frame before the answer", status, {slice(kHeartbeatAnswer, 0, 6), kStatusAnswer},
+       Packet{0xB3, {0x00, 0x01, 0x02}}},
+      {"damaged frame before the answer", status, {{0x55, 0x55, 0xB3, 0x01, 0x00, 0x00, 0xAA, 0xAA}, kStatusAnswer},
+       Packet{0xB3, {0x00, 0x01, 0x02}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -230,6 +236,55 @@ TEST(SerialHeartbeat, NeverLandsInsideABurst) {
   printer_side.join();
   // The beat fell due in the middle of the burst and went out after it.
   EXPECT_EQ(wire, expected);
+}
+
+}  // namespace
+}  // namespace labelprinter
+
+namespace labelprinter {
+namespace {
+
+using testing::PtyPrinter;
+
+// A printer that has stopped reading: the terminal's buffer fills up and
+// every further write stalls. Nothing may wait for such a write for ever.
+// The time bounds are generous hang guards; the point is that each call
+// returns and reports what happened.
+TEST(SerialStalledPrinter, WritesTimeOutAndPauseAndDropStillReturn) {
+  const NiimbotError timed_out = NiimbotError::transport("serial write timed out after 500 ms");
+  PtyPrinter printer;  // never reads
+  auto transport = std::make_optional(SerialTransport::open(printer.port_name()));
+  ASSERT_TRUE(*transport) << (*transport).error().display();
+  SerialTransport& port = **transport;
+
+  // About 260 KB of full-size frames, far more than a terminal buffers.
+  const std::vector<Packet> burst(1000, Packet{0x85, Bytes(255, 0x80)});
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(port.write_burst(burst), fail(timed_out));
+  const auto burst_time = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(burst_time, 5s);
+  EXPECT_EQ(port.send_and_wait(builder::print_status(), 1s), fail(timed_out));
+
+  // A beat stuck in its write holds the command and port locks; pausing
+  // waits for that write, and no longer than its time limit.
+  port.session_begin();
+  std::this_thread::sleep_for(2200ms);  // the first beat is now writing
+  start = std::chrono::steady_clock::now();
+  port.pause_heartbeat();
+  const auto pause_time = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(pause_time, 5s);
+  EXPECT_FALSE(port.heartbeat_running());
+
+  port.session_begin();
+  std::this_thread::sleep_for(2200ms);
+  start = std::chrono::steady_clock::now();
+  transport.reset();  // the drop stops and joins the heartbeat
+  const auto drop_time = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(drop_time, 5s);
+  std::printf("stalled port: burst error after %lld ms, pause %lld ms, drop %lld ms\n",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(burst_time).count()),
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(pause_time).count()),
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(drop_time).count()));
 }
 
 }  // namespace

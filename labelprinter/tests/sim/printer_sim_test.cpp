@@ -59,7 +59,7 @@ TEST(PrinterSimAnswers, EachRequestGetsTheAnswerOfAModel1200Printer) {
       {"label type", {}, "55 55 23 01 01 23 AA AA", "55 55 24 01 01 24 AA AA"},
       {"print start", {}, "55 55 01 07 00 01 00 00 00 00 00 07 AA AA", "55 55 02 01 01 02 AA AA"},
       {"page start", {}, "55 55 03 01 01 03 AA AA", "55 55 04 01 01 04 AA AA"},
-      {"page size", {}, "55 55 13 06 01 2C 02 50 00 01 6B AA AA", "55 55 14 01 01 14 AA AA"},
+      {"page size", {}, "55 55 13 06 01 2C 02 38 00 01 03 AA AA", "55 55 14 01 01 14 AA AA"},  // 300 rows x 568 columns
       {"print end", {}, "55 55 F3 01 01 F3 AA AA", "55 55 F4 01 01 F4 AA AA"},
       {"status before any page", {}, "55 55 A3 01 01 A3 AA AA", "55 55 B3 04 00 00 00 00 B7 AA AA"},
   };
@@ -184,12 +184,14 @@ GrayImage thresholded(const GrayImage& image, std::uint32_t padded_width) {
 
 TEST(PrinterSimPage, RowPacketsRebuildTheEncodedImage) {
   const auto image = sample_label();
-  const auto encoded = encode_gray(image, 128);
+  const auto encoded = *encode_gray(image, 128);
   ASSERT_GT(encoded.rows.size(), 4u);  // the sample exercises repeats and both kinds
 
   PrinterSim sim;
   feed_packet(sim, b::set_page_size_6b(encoded.height, encoded.padded_width, 1));
-  for (const auto& row : row_packets_for_image(encoded)) EXPECT_TRUE(feed_packet(sim, row).empty());
+  const auto rows = row_packets_for_image(encoded);
+  ASSERT_TRUE(rows);
+  for (const auto& row : *rows) EXPECT_TRUE(feed_packet(sim, row).empty());
   feed_packet(sim, b::page_end());
 
   EXPECT_TRUE(sim.violations().empty()) << sim.violations().front();
@@ -199,7 +201,7 @@ TEST(PrinterSimPage, RowPacketsRebuildTheEncodedImage) {
 
 TEST(PrinterSimPage, DriverPrintJobLeavesThePageAndPollsUntilPrinted) {
   const auto image = sample_label();
-  const auto encoded = encode_gray(image, 128);
+  const auto encoded = *encode_gray(image, 128);
   Printer<SimTransport> printer(std::in_place, with([](SimConfig& c) { c.status_polls = 3; }));
   ASSERT_TRUE(printer.connect());
   ManualClock clock;
@@ -269,6 +271,49 @@ TEST(PrinterSimViolations, FaultyRequestsAreRecorded) {
     for (const auto& frame : c.frames) sim.feed(frame);
     EXPECT_TRUE(any_violation_contains(sim, c.violation)) << (sim.violations().empty() ? "" : sim.violations()[0]);
   }
+}
+
+// A page-size request is a dozen bytes; one asking for more than the
+// printhead can print must not make the simulator take gigabytes.
+TEST(PrinterSimViolations, PagesBeyondThePrintheadOrAMetreAreRefused) {
+  const struct {
+    std::uint16_t rows;
+    std::uint16_t columns;
+    bool accepted;
+  } cases[] = {
+      {8, 65535, false},
+      {8, kMaxPageColumns + 8, false},
+      {65535, 8, false},
+      {kMaxPageRows + 1, 8, false},
+      {kMaxPageRows, kMaxPageColumns, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+    PrinterSim sim;
+    auto answers = feed_packet(sim, b::set_page_size_6b(c.rows, c.columns, 1));
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], (Packet{0x14, {static_cast<std::uint8_t>(c.accepted)}}));
+    EXPECT_EQ(any_violation_contains(sim, "beyond the largest page"), !c.accepted);
+    feed_packet(sim, b::page_end());
+    EXPECT_EQ(any_violation_contains(sim, "page end without a page"), !c.accepted);
+    EXPECT_EQ(sim.pages().size(), c.accepted ? 1u : 0u);
+  }
+}
+
+TEST(PrinterSimViolations, LogsStayBoundedUnderEndlessInput) {
+  PrinterSim sim;
+  for (std::size_t i = 0; i < kMaxLoggedRequests + 10; ++i) sim.handle(b::heartbeat(4));
+  for (std::size_t i = 0; i < kMaxLoggedViolations + 10; ++i) sim.feed(Packet{0x77, {0x01}}.to_bytes());
+  EXPECT_EQ(sim.received().size(), kMaxLoggedRequests);
+  EXPECT_EQ(sim.violations().size(), kMaxLoggedViolations);
+  for (std::size_t i = 0; i < kMaxKeptPages + 3; ++i) {
+    feed_packet(sim, b::set_page_size_6b(1, 8, 1));
+    feed_packet(sim, b::print_empty_row(0, 1));
+    feed_packet(sim, b::page_end());
+  }
+  EXPECT_EQ(sim.pages().size(), kMaxKeptPages);
+  EXPECT_EQ(sim.take_pages().size(), kMaxKeptPages);
+  EXPECT_TRUE(sim.pages().empty());
 }
 
 TEST(PrinterSimViolations, RowsWithoutAPageAndPageEndWithoutAPage) {

@@ -103,7 +103,7 @@ TEST(SimProcess, SavesEachPageAsPngAndReportsViolationsInTheExitStatus) {
     const auto page = out / "page-1.png";
     EXPECT_EQ(sim.read_line(), "page 1 8x3 " + page.string());
     auto image = load_png(page);
-    ASSERT_TRUE(image) << image.error();
+    ASSERT_TRUE(image) << image.error().display();
     ASSERT_EQ(image->width, 8u);
     ASSERT_EQ(image->height, 3u);
     for (std::uint32_t y = 0; y < 3; ++y)

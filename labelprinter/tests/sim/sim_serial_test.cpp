@@ -48,7 +48,7 @@ TEST(SimSerial, TwoJobsOverAFaultyLinkPrintTheEncodedPages) {
   ASSERT_TRUE(port);
 
   const auto image = sample_label();
-  const auto encoded = encode_gray(image, 128);
+  const auto encoded = *encode_gray(image, 128);
   for (int job = 1; job <= 2; ++job) {
     SCOPED_TRACE(job);
     auto printed = print_one(*port, encoded);
@@ -56,7 +56,7 @@ TEST(SimSerial, TwoJobsOverAFaultyLinkPrintTheEncodedPages) {
     const auto page = out / ("page-" + std::to_string(job) + ".png");
     EXPECT_EQ(sim.read_line(), "page " + std::to_string(job) + " 32x12 " + page.string());
     auto saved = load_png(page);
-    ASSERT_TRUE(saved) << saved.error();
+    ASSERT_TRUE(saved) << saved.error().display();
     ASSERT_EQ(saved->width, 32u);
     ASSERT_EQ(saved->height, 12u);
     for (std::uint32_t y = 0; y < 12; ++y) {
@@ -94,7 +94,7 @@ TEST(SimSerial, HangUpMidRowsFailsTheJobWithATransportError) {
   SimProcess sim({"--hangup-after-rows", "3"});
   auto port = sim.read_line();
   ASSERT_TRUE(port);
-  auto printed = print_one(*port, encode_gray(sample_label(), 128));
+  auto printed = print_one(*port, *encode_gray(sample_label(), 128));
   ASSERT_FALSE(printed);
   // Depending on timing the burst itself or the page end meets the closed
   // link; either way the link failure is what the user reads.

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "cli_options.hpp"
+#include "labelprinter/address.hpp"
 #include "labelprinter/ble.hpp"
 #include "labelprinter/encoding.hpp"
 #include "labelprinter/png.hpp"
@@ -46,29 +48,26 @@ Result<void> print_on(T transport, const EncodedImage& image, const PrintOptions
 
 int print_image(const PrintArguments& args) {
   auto picture = load_png(args.image);
-  if (!picture) return fail_with(args.image.string() + ": " + picture.error());
+  if (!picture) return fail_with(args.image.string() + ": " + picture.error().message());
   auto fitted = fit_to_label(*picture, args.label);
   if (!fitted) return fail_with(fitted.error().display());
-  const EncodedImage encoded = encode_gray(*fitted, args.threshold);
+  const auto encode = encode_gray(*fitted, args.threshold);
+  if (!encode) return fail_with(encode.error().display());
+  const EncodedImage& encoded = *encode;
   const PrintOptions options{
       .label_size = args.label, .copies = args.copies, .density = args.density, .label_type = args.label_type};
 
-  std::string_view address = args.address;
-  Result<void> printed;
+  const PrinterAddress address = parse_address(args.address);
   std::string via;
-  if (address == "auto" || address.starts_with("usb:")) {
-    if (address.starts_with("usb:")) address.remove_prefix(4);
-    auto transport = SerialTransport::open(address);
-    if (!transport) return fail_with(transport.error().display());
-    via = "usb:" + transport->port_name();
-    printed = print_on(std::move(*transport), encoded, options);
-  } else {
-    if (address.starts_with("ble:")) address.remove_prefix(4);
-    auto transport = BleTransport::connect(address);
-    if (!transport) return fail_with(transport.error().display());
-    via = "ble:" + std::string(address);
-    printed = print_on(std::move(*transport), encoded, options);
-  }
+  auto opened = with_transport(address, steady_clock(), [&]<class T>(T transport) {
+    if constexpr (std::is_same_v<T, SerialTransport>) {
+      via = "usb:" + transport.port_name();  // "auto" resolved
+    } else {
+      via = "ble:" + std::string(address.name);
+    }
+    return print_on(std::move(transport), encoded, options);
+  });
+  const Result<void> printed = opened ? std::move(*opened) : Result<void>(fail(opened.error()));
   if (!printed) return fail_with(printed.error().display());
   std::printf("printed %s (%ux%u dots, %u %s) on %s\n", args.image.string().c_str(), unsigned{encoded.width},
               unsigned{encoded.height}, unsigned{args.copies}, args.copies == 1 ? "copy" : "copies", via.c_str());

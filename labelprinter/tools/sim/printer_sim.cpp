@@ -44,11 +44,26 @@ Packet packet(std::uint8_t command, Bytes data) { return Packet{command, std::mo
 
 PrinterSim::PrinterSim(SimConfig config) : config_(config) {}
 
+void PrinterSim::report_skipped_damage() {
+  // drain_packet passes over a damaged frame to the next good one; a
+  // printer under test should still hear about the damage.
+  const FrameCut cut = find_frame(rx_);
+  for (std::size_t at = 0; at < cut.skip && at + 1 < rx_.size(); ++at) {
+    if (rx_[at] != 0x55 || rx_[at + 1] != 0x55 || rx_.size() - at < 7) continue;
+    const std::size_t size = std::size_t{rx_[at + 3]} + 7;
+    if (rx_.size() - at < size) continue;
+    auto request = Packet::from_bytes(std::span(rx_).subspan(at, size));
+    if (!request) violation("malformed frame: " + request.error().display());
+    return;
+  }
+}
+
 std::vector<Packet> PrinterSim::feed(std::span<const std::uint8_t> bytes) {
   std::vector<Packet> answers;
   if (hung_up_) return answers;
   rx_.insert(rx_.end(), bytes.begin(), bytes.end());
   while (!hung_up_) {
+    report_skipped_damage();
     auto frame = drain_packet(rx_);
     if (!frame) break;
     auto request = Packet::from_bytes(*frame);
@@ -64,7 +79,7 @@ std::vector<Packet> PrinterSim::feed(std::span<const std::uint8_t> bytes) {
 
 std::vector<Packet> PrinterSim::handle(const Packet& request) {
   if (hung_up_) return {};
-  received_.push_back(request);
+  if (received_.size() < kMaxLoggedRequests) received_.push_back(request);
   ++frames_;
   auto answers = answer(request);
   const bool silenced = (config_.silent_after && frames_ > *config_.silent_after) ||
@@ -122,6 +137,12 @@ std::vector<Packet> PrinterSim::answer(const Packet& request) {
       const auto columns = be16(data, 2);
       copies_ = be16(data, 4);
       if (copies_ == 0) violation("page size with 0 copies");
+      if (columns > kMaxPageColumns || rows > kMaxPageRows) {
+        violation("page size " + std::to_string(columns) + "x" + std::to_string(rows) + " beyond the largest page " +
+                  std::to_string(kMaxPageColumns) + "x" + std::to_string(kMaxPageRows));
+        page_.reset();
+        return {packet(0x14, {0x00})};
+      }
       page_.emplace(rows, columns);
       page_ended_ = false;
       return {packet(0x14, {0x01})};
@@ -192,13 +213,17 @@ void PrinterSim::take_row(const Packet& request) {
   if (config_.hangup_after_rows && rows_ >= *config_.hangup_after_rows) hung_up_ = true;
 }
 
+void PrinterSim::violation(std::string text) {
+  if (violations_.size() < kMaxLoggedViolations) violations_.push_back(std::move(text));
+}
+
 void PrinterSim::end_page() {
   if (!page_) {
     violation("page end without a page");
     return;
   }
   for (auto& text : page_->finish()) violation(std::move(text));
-  pages_.push_back(page_->image());
+  if (pages_.size() < kMaxKeptPages) pages_.push_back(page_->image());
   page_.reset();
   ++pages_in_job_;
   page_ended_ = true;

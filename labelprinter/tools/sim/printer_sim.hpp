@@ -8,14 +8,29 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "labelprinter/packet.hpp"
+#include "labelprinter/protocol.hpp"
 #include "labelprinter/raster.hpp"
 #include "sim/page_builder.hpp"
 #include "sim/sim_config.hpp"
 
 namespace labelprinter::sim {
+
+// The largest page a set-page-size request may ask for: the printhead's
+// width (rounded up to whole bytes) by a metre of label. Anything bigger is a
+// violation, and no page memory is taken for it.
+inline constexpr std::uint32_t kMaxPageColumns = (kPrintheadWidth + 7) / 8 * 8;
+inline constexpr std::uint32_t kMaxPageRows = 11811;  // 1000 mm at 300 dpi
+
+// How much the logs keep, so a peer that sends without end cannot grow them
+// without end: past these, newer entries are dropped (pages also leave
+// through take_pages).
+inline constexpr std::size_t kMaxLoggedRequests = 100'000;
+inline constexpr std::size_t kMaxLoggedViolations = 1'000;
+inline constexpr std::size_t kMaxKeptPages = 64;
 
 class PrinterSim {
  public:
@@ -31,6 +46,8 @@ class PrinterSim {
 
   // Pages finished by a page end, oldest first (0 black, 255 white).
   const std::vector<GrayImage>& pages() const { return pages_; }
+  // Hands over the pages finished so far, making room for more.
+  std::vector<GrayImage> take_pages() { return std::exchange(pages_, {}); }
   // Human-readable protocol violations, oldest first.
   const std::vector<std::string>& violations() const { return violations_; }
   // Every well-formed request received, in order.
@@ -46,7 +63,8 @@ class PrinterSim {
   Packet answer_print_status();
   void take_row(const Packet& request);
   void end_page();
-  void violation(std::string text) { violations_.push_back(std::move(text)); }
+  void violation(std::string text);
+  void report_skipped_damage();
 
   SimConfig config_;
   Bytes rx_;

@@ -87,12 +87,11 @@ void report_violations(const PrinterSim& sim, std::size_t& reported) {
   for (; reported < all.size(); ++reported) std::fprintf(stderr, "protocol violation: %s\n", all[reported].c_str());
 }
 
-bool save_pages(const PrinterSim& sim, const ProgramOptions& options, std::size_t& saved) {
+// `saved` counts the pages of the whole session, which numbers them.
+bool save_pages(PrinterSim& sim, const ProgramOptions& options, std::size_t& saved) {
   bool ok = true;
-  const auto& pages = sim.pages();
-  for (; saved < pages.size(); ++saved) {
-    const auto& page = pages[saved];
-    const auto number = saved + 1;
+  for (const auto& page : sim.take_pages()) {
+    const auto number = ++saved;
     std::string where = "-";
     if (options.out_dir) {
       const auto path = *options.out_dir / ("page-" + std::to_string(number) + ".png");
@@ -100,7 +99,7 @@ bool save_pages(const PrinterSim& sim, const ProgramOptions& options, std::size_
       if (written) {
         where = path.string();
       } else {
-        std::fprintf(stderr, "could not save %s: %s\n", path.string().c_str(), written.error().c_str());
+        std::fprintf(stderr, "could not save %s: %s\n", path.string().c_str(), written.error().message().c_str());
         ok = false;
       }
     }

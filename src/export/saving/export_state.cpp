@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "export/sticker.hpp"
+#include "files/atomic_write.hpp"
 #include "labelprinter/numeric.hpp"
 #include "labelprinter/png.hpp"
 
@@ -16,6 +17,17 @@ std::optional<QrImage> render(const std::optional<std::string>& payload, QrBackg
   auto image = render_qr(*payload, background);
   if (!image) return std::nullopt;
   return std::move(*image);
+}
+
+// The image library checks the name and encodes; the file is replaced whole
+// or not at all. The error text is what follows "Could not save ...: ".
+std::expected<void, std::string> save_png_file(const std::filesystem::path& path, const labelprinter::RgbaImage& image,
+                                               std::optional<std::uint32_t> dpi = std::nullopt) {
+  if (auto named = labelprinter::check_png_file_name(path); !named) return std::unexpected(named.error().message());
+  auto bytes = labelprinter::encode_png(image, dpi);
+  if (!bytes) return std::unexpected(bytes.error().message());
+  if (auto written = write_file_atomically(path, *bytes); !written) return std::unexpected(written.error().message());
+  return {};
 }
 
 }  // namespace
@@ -31,7 +43,7 @@ void ExportState::save_qr_png(const std::optional<std::string>& payload, QrBackg
   if (!qr) return set_status("Generate a QR code before saving.", true);
   const auto path = dialog.ask(kQrFileName, kPngFilterName, kPngExtension);
   if (!path) return;
-  if (auto saved = labelprinter::save_png(*path, color_image_to_rgba(*qr)); !saved)
+  if (auto saved = save_png_file(*path, color_image_to_rgba(*qr)); !saved)
     return set_status("Could not save PNG: " + saved.error(), true);
   set_status("Saved QR code to " + path->string(), false);
 }
@@ -42,7 +54,7 @@ void ExportState::save_sticker(const std::optional<std::string>& payload, QrBack
   if (!qr) return set_status("Generate a QR code before exporting a sticker layout.", true);
   const auto path = dialog.ask(kStickerFileName, kPngFilterName, kPngExtension);
   if (!path) return;
-  if (auto saved = labelprinter::save_png(*path, compose_sticker(*qr), kExportDpi); !saved)
+  if (auto saved = save_png_file(*path, compose_sticker(*qr), kExportDpi); !saved)
     return set_status("Could not save sticker layout: " + saved.error(), true);
   set_status("Saved sticker layout to " + path->string(), false);
 }
@@ -54,7 +66,7 @@ void ExportState::save_m2_label(const std::optional<std::string>& payload, QrBac
   if (!qr) return set_status("Generate a QR code before exporting an M2 label layout.", true);
   const auto path = dialog.ask(kLabelFileName, kPngFilterName, kPngExtension);
   if (!path) return;
-  if (auto saved = labelprinter::save_png(*path, compose_m2_label(*qr, preset, first, last), kExportDpi); !saved)
+  if (auto saved = save_png_file(*path, compose_m2_label(*qr, preset, first, last), kExportDpi); !saved)
     return set_status("Could not save M2 label layout: " + saved.error(), true);
   set_status("Saved M2 label layout to " + path->string(), false);
 }

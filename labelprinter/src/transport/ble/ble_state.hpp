@@ -2,7 +2,7 @@
 // share, behind the "ble state lock".
 #pragma once
 
-#include <deque>
+#include <cstddef>
 #include <mutex>
 #include <string>
 
@@ -11,10 +11,15 @@
 
 namespace labelprinter::ble {
 
+// Room for about thirty answers of the longest kind.
+inline constexpr std::size_t kMaxPendingNotificationBytes = 8192;
+
 struct BleState {
   std::mutex lock;  // "ble state lock": held briefly, never across a wait
-  std::deque<Bytes> notifications;  // payloads not yet looked at, oldest first
-  Bytes rx_buffer;                  // notification bytes not yet cut into frames
+  // Notification bytes not yet cut into frames, oldest first. Bounded: a
+  // peripheral that streams notifications nobody asks for (between jobs,
+  // during the settle waits) loses its oldest bytes, not our memory.
+  FrameBuffer received{kMaxPendingNotificationBytes};
   std::string peripheral;
   GattCharacteristic characteristic;
 };

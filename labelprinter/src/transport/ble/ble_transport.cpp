@@ -78,8 +78,9 @@ Result<std::vector<BleDevice>> BleTransport::scan(std::optional<std::vector<std:
   std::vector<BleDevice> devices;
   for (const auto& peripheral : *peripherals) {
     auto properties = (*central)->properties(peripheral);
-    if (!properties) return fail(properties.error());
-    if (!*properties || !(*properties)->local_name) continue;
+    // BlueZ removes stale devices while a scan runs: one that vanished
+    // between the list and the query is skipped, not the whole scan.
+    if (!properties || !*properties || !(*properties)->local_name) continue;
     const std::string& name = *(*properties)->local_name;
     if (name_matches_prefixes(name, wanted)) devices.push_back(BleDevice{name, peripheral});
   }
@@ -113,8 +114,21 @@ Result<BleTransport> BleTransport::connect(std::string_view identifier, Clock& c
     last_failure = connected.error();
     clock.sleep_for(kConnectRetryWait);
   }
+  if (last_failure) {
+    (void)central->stop_scan(*adapter);  // the connect failure is what the user needs to read
+    return fail(*last_failure);
+  }
+  // From here on the peripheral is linked: every way out but success unlinks
+  // it, or the printer would stay connected to a program that gave up on it.
+  struct Unlink {
+    Central& central;
+    const std::string& peripheral;
+    bool armed = true;
+    ~Unlink() {
+      if (armed) (void)central.disconnect(peripheral);
+    }
+  } unlink{*central, peripheral};
   if (auto stopped = central->stop_scan(*adapter); !stopped) return fail(stopped.error());
-  if (last_failure) return fail(*last_failure);
 
   auto services = central->discover_services(peripheral);
   if (!services) return fail(services.error());
@@ -130,7 +144,7 @@ Result<BleTransport> BleTransport::connect(std::string_view identifier, Clock& c
   auto forward = [weak = std::weak_ptr(state)](Bytes value) {
     if (auto shared = weak.lock()) {
       std::lock_guard lock(shared->lock);
-      shared->notifications.push_back(std::move(value));
+      shared->received.append(value);
     }
   };
   if (auto subscribed = central->subscribe(peripheral, *characteristic, forward); !subscribed) {
@@ -147,9 +161,9 @@ Result<BleTransport> BleTransport::connect(std::string_view identifier, Clock& c
   clock.sleep_for(kSettleDiscard);
   {
     std::lock_guard lock(state->lock);
-    state->notifications.clear();
-    state->rx_buffer.clear();
+    state->received.clear();
   }
+  unlink.armed = false;
   return BleTransport(std::move(central), std::move(state), std::move(name), clock);
 }
 
@@ -167,12 +181,15 @@ BleTransport::BleTransport(BleTransport&& other) noexcept
       command_lock_(std::move(other.command_lock_)),
       name_(std::move(other.name_)),
       clock_(other.clock_),
+      linked_(other.linked_),
       heartbeat_(std::move(other.heartbeat_)) {
   other.heartbeat_.reset();  // a moved-from transport has no heartbeat
 }
 BleTransport& BleTransport::operator=(BleTransport&& other) noexcept {
   if (this != &other) {
     heartbeat_.reset();  // stop ours before the state it writes through goes
+    if (central_ && linked_) (void)disconnect();
+    linked_ = other.linked_;
     central_ = std::move(other.central_);
     state_ = std::move(other.state_);
     command_lock_ = std::move(other.command_lock_);
@@ -183,7 +200,12 @@ BleTransport& BleTransport::operator=(BleTransport&& other) noexcept {
   }
   return *this;
 }
-BleTransport::~BleTransport() { heartbeat_.reset(); }
+BleTransport::~BleTransport() {
+  heartbeat_.reset();
+  // Dropping the transport ends the link too, so the printer is free for
+  // the next program (a failed disconnect has nobody left to tell).
+  if (central_ && linked_) (void)disconnect();
+}
 
 Result<void> BleTransport::disconnect() {
   pause_heartbeat();
@@ -192,6 +214,7 @@ Result<void> BleTransport::disconnect() {
     std::lock_guard lock(state_->lock);
     peripheral = state_->peripheral;
   }
+  linked_ = false;
   return central_->disconnect(peripheral);
 }
 
@@ -201,11 +224,7 @@ Result<Bytes> BleTransport::wait_notification(std::chrono::milliseconds timeout)
     std::optional<Bytes> frame;
     {
       std::lock_guard lock(state_->lock);
-      for (auto& value : state_->notifications) {
-        state_->rx_buffer.insert(state_->rx_buffer.end(), value.begin(), value.end());
-      }
-      state_->notifications.clear();
-      frame = drain_packet(state_->rx_buffer);
+      frame = state_->received.next_frame();
     }
     if (frame) return std::move(*frame);
     if (clock_->now() >= deadline) return fail(NiimbotError::timeout());

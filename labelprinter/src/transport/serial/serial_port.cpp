@@ -1,13 +1,42 @@
 #include "serial_port.hpp"
 
 #include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <termios.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <asio.hpp>
 #include <cerrno>
 #include <system_error>
+#include <thread>
 
 namespace labelprinter::serial_detail {
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+// How often a drain looks at the output queue.
+constexpr std::chrono::milliseconds kDrainPoll{1};
+
+NiimbotError system_error(int error) { return NiimbotError::from_system(std::error_code(error, std::system_category())); }
+
+NiimbotError busy(const std::string& name) {
+  return NiimbotError::transport("port is busy: " + name + " is open in another program");
+}
+
+NiimbotError write_timed_out() {
+  return NiimbotError::transport("serial write timed out after " + std::to_string(SerialPort::kWriteTimeout.count()) +
+                                 " ms");
+}
+
+int milliseconds_until(Steady::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Steady::now());
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+}
+
+}  // namespace
 
 struct SerialPort::Impl {
   asio::io_context io;
@@ -25,6 +54,17 @@ Result<std::unique_ptr<SerialPort>> SerialPort::open(const std::string& name) {
   auto impl = std::make_unique<Impl>();
   asio::error_code error;
   impl->port.open(name, error);
+  if (error.value() == EBUSY) return fail(busy(name));  // another opener's TIOCEXCL
+  if (!error) {
+    // One program per port: TIOCEXCL refuses further opens (except to
+    // root), the lock catches every other opener that also asks for it.
+    const int fd = impl->port.native_handle();
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EWOULDBLOCK) return fail(busy(name));
+      return fail(system_error(errno));
+    }
+    if (::ioctl(fd, TIOCEXCL) != 0 && errno != ENOTTY) return fail(system_error(errno));
+  }
   using asio::serial_port_base;
   if (!error) impl->port.set_option(serial_port_base::baud_rate(115200), error);
   if (!error) impl->port.set_option(serial_port_base::character_size(8), error);
@@ -36,17 +76,36 @@ Result<std::unique_ptr<SerialPort>> SerialPort::open(const std::string& name) {
 }
 
 Result<void> SerialPort::write_all(std::span<const std::uint8_t> bytes) {
-  asio::error_code error;
-  asio::write(impl_->port, asio::buffer(bytes.data(), bytes.size()), error);
-  if (error) return fail(NiimbotError::from_system(error));
+  // The descriptor is non-blocking (Asio opens it so): a port that stops
+  // taking bytes ends in a time-out instead of a write that never returns.
+  const int fd = impl_->port.native_handle();
+  const auto deadline = Steady::now() + kWriteTimeout;
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes = bytes.subspan(static_cast<std::size_t>(written));
+      continue;
+    }
+    if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return fail(system_error(errno));
+    const int wait = milliseconds_until(deadline);
+    if (wait == 0) return fail(write_timed_out());
+    pollfd watch{fd, POLLOUT, 0};
+    if (::poll(&watch, 1, wait) < 0 && errno != EINTR) return fail(system_error(errno));
+  }
   return {};
 }
 
 Result<void> SerialPort::drain() {
-  while (::tcdrain(impl_->port.native_handle()) != 0) {
-    if (errno != EINTR) return fail(NiimbotError::from_system(std::error_code(errno, std::system_category())));
+  // tcdrain has no time limit; watching the output queue does.
+  const int fd = impl_->port.native_handle();
+  const auto deadline = Steady::now() + kWriteTimeout;
+  for (;;) {
+    int queued = 0;
+    if (::ioctl(fd, TIOCOUTQ, &queued) != 0) return fail(system_error(errno));
+    if (queued == 0) return {};
+    if (Steady::now() >= deadline) return fail(write_timed_out());
+    std::this_thread::sleep_for(kDrainPoll);
   }
-  return {};
 }
 
 Result<Bytes> SerialPort::read_some(std::size_t max, std::chrono::milliseconds wait) {

@@ -17,7 +17,12 @@ namespace labelprinter::serial_detail {
 
 class SerialPort {
  public:
-  // 115200 8N1, no flow control. Errors carry the system's text.
+  // Neither a write nor a drain waits longer than this for the port.
+  static constexpr std::chrono::milliseconds kWriteTimeout{500};
+
+  // 115200 8N1, no flow control, opened exclusively: a port that another
+  // program holds is the Transport error "port is busy: NAME is open in
+  // another program". Other errors carry the system's text.
   static Result<std::unique_ptr<SerialPort>> open(const std::string& name);
 
   ~SerialPort();
@@ -25,8 +30,9 @@ class SerialPort {
   SerialPort& operator=(const SerialPort&) = delete;
 
   // All bytes, partial writes retried; returns once they are handed over.
+  // A port that takes no bytes for kWriteTimeout is a Transport error.
   Result<void> write_all(std::span<const std::uint8_t> bytes);
-  // Waits until everything written has left the port.
+  // Waits until everything written has left the port, at most kWriteTimeout.
   Result<void> drain();
   // Up to `max` bytes; empty when nothing arrived within `wait`. A port whose
   // peer hung up or that vanished is an error, never an empty read.

@@ -58,7 +58,7 @@ struct SerialTransport::State {
   std::shared_ptr<LockedPort> port;
   std::shared_ptr<std::mutex> command_lock = std::make_shared<std::mutex>();
   std::mutex rx_mutex;  // "rx buffer lock"
-  Bytes rx_buffer;
+  FrameBuffer rx_buffer;
   std::optional<std::jthread> heartbeat;  // its stop source is the stop channel
 };
 
@@ -125,7 +125,7 @@ Result<Bytes> SerialTransport::read_frame(Clock::duration timeout) {
   for (;;) {
     {
       std::lock_guard lock(state_->rx_mutex);
-      if (auto frame = drain_packet(state_->rx_buffer)) return std::move(*frame);
+      if (auto frame = state_->rx_buffer.next_frame()) return std::move(*frame);
     }
     const auto now = clock.now();
     if (now >= deadline) return fail(NiimbotError::timeout());
@@ -140,7 +140,7 @@ Result<Bytes> SerialTransport::read_frame(Clock::duration timeout) {
     if (!chunk) return fail(chunk.error());
     if (!chunk->empty()) {
       std::lock_guard lock(state_->rx_mutex);
-      state_->rx_buffer.insert(state_->rx_buffer.end(), chunk->begin(), chunk->end());
+      state_->rx_buffer.append(*chunk);
     }
   }
 }

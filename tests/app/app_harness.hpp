@@ -1,0 +1,135 @@
+// Whole application frames drawn by a headless ImGui (no window, fonts built
+// into memory), with clicks simulated and the widget-rectangle recorder read
+// back; shared by the app tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+#include <imgui.h>
+
+#include "app/fonts.hpp"
+#include "app/label_preview.hpp"
+#include "app/tovira_app.hpp"
+#include "app/ui_common.hpp"
+#include "app/widget_rects.hpp"
+
+namespace tovira::apptest {
+
+class FakeUploader final : public TextureUploader {
+ public:
+  struct Tex final : Texture {
+    std::uintptr_t id() const override { return 7; }
+  };
+  std::unique_ptr<Texture> upload(labelprinter::RgbaView, std::string_view name) override {
+    uploaded.emplace_back(name);
+    return std::make_unique<Tex>();
+  }
+  std::vector<std::string> uploaded;
+};
+
+class CancellingDialog final : public SaveDialog {
+ public:
+  std::optional<std::filesystem::path> ask(std::string_view, std::string_view, std::string_view) override {
+    return std::nullopt;
+  }
+};
+
+struct Frame {
+  std::map<std::string, ImVec2> centres;  // widget key -> centre of its visible rectangle
+  std::map<std::string, std::string> texts;
+};
+
+inline Frame parse(const std::string& snapshot) {
+  Frame f;
+  std::istringstream in(snapshot);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string kind, key;
+    std::getline(fields, kind, '\t');
+    std::getline(fields, key, '\t');
+    if (kind == "rect") {
+      float x0, y0, x1, y1;
+      fields >> x0 >> y0 >> x1 >> y1;
+      f.centres.emplace(key, ImVec2{(x0 + x1) / 2, (y0 + y1) / 2});
+    } else {
+      std::string value;
+      std::getline(fields, value);
+      f.texts.emplace(key, value);
+    }
+  }
+  return f;
+}
+
+class AppFrames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    config_ = std::filesystem::temp_directory_path() / ("tovira-app-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(config_);
+    ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+    context_ = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DeltaTime = 1.0f / 60.0f;
+    resize(1100, 720);
+    ui::set_fonts(ui::load_fonts(1.0f));
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    ui::widget_rects_force(true);
+    app_.emplace(uploader_, dialog_, [] {});
+  }
+  void TearDown() override {
+    app_.reset();
+    ui::widget_rects_force(false);
+    ImGui::DestroyContext(context_);
+    std::filesystem::remove_all(config_);
+  }
+
+  void resize(float w, float h) { ImGui::GetIO().DisplaySize = ImVec2{w, h}; }
+
+  Frame frame() {
+    ui::widget_rects_begin_frame();
+    ImGui::NewFrame();
+    app_->update();
+    ImGui::Render();
+    return parse(ui::widget_rects_snapshot());
+  }
+  // Settles hover and layout, as the window's loop does after an event: a
+  // few frames, and more while ImGui still has queued input to hand out.
+  Frame frames(int n = 3) {
+    Frame last;
+    for (int i = 0; i < n || ui::input_pending(); ++i) last = frame();
+    return last;
+  }
+
+  void click(const std::string& key) {
+    const Frame before = frames();
+    ASSERT_TRUE(before.centres.contains(key)) << key << " is not on screen";
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = before.centres.at(key);
+    frame();
+    io.MouseDown[0] = true;
+    frame();
+    io.MouseDown[0] = false;
+    frame();
+    io.MousePos = ImVec2{-1, -1};
+  }
+
+  std::filesystem::path config_;
+  ImGuiContext* context_ = nullptr;
+  FakeUploader uploader_;
+  CancellingDialog dialog_;
+  std::optional<ToviraApp> app_;
+};
+
+}  // namespace tovira::apptest
