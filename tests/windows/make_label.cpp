@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   }
   const auto label = tovira::compose_m2_label(*qr, tovira::LabelPreset::Mm50x30, argv[3], argv[4]);
   if (auto saved = labelprinter::save_png(argv[1], label, 300); !saved) {
-    std::fprintf(stderr, "make_label: %s\n", saved.error().c_str());
+    std::fprintf(stderr, "make_label: %s\n", saved.error().display().c_str());
     return 1;
   }
   return 0;

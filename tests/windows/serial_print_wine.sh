@@ -20,9 +20,11 @@ check() {  # check DESCRIPTION COMMAND...: runs it, reports, counts failures
 
 sim_pid=""
 links=()
-cleanup() {
-  [[ -n "$sim_pid" ]] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
+cleanup() {  # keeps the script's exit status; the simulator is no child of this shell
+  local status=$?
+  [[ -n "$sim_pid" ]] && kill "$sim_pid" 2>/dev/null
   for link in "${links[@]}"; do rm -f "$link"; done
+  exit "$status"
 }
 trap cleanup EXIT
 

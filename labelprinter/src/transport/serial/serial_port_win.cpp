@@ -1,11 +1,12 @@
-// SerialPort on Windows: Asio's serial port over a COM port handle. Asio
-// prefixes "\\.\" itself, so "COM3" and "\\.\COM10" both open. Bounded reads
-// come from the port's own read timeout (COMMTIMEOUTS), which ends a read as
-// soon as one byte is in or when the wait is over with nothing.
+// SerialPort on Windows: a COM port handle opened for plain (not overlapped)
+// I/O. "COM3" opens as "\\.\COM3", so ports from COM10 on work with or
+// without the prefix. Bounded reads come from the port's own read timeout
+// (COMMTIMEOUTS), which ends a read as soon as one byte is in or when the
+// wait is over with nothing. Plain I/O rather than Asio's overlapped handles:
+// Wine ignores the read timeout of an overlapped read, which then never ends.
 #include <windows.h>
 
 #include <algorithm>
-#include <asio.hpp>
 #include <string>
 
 #include "serial_port.hpp"
@@ -36,59 +37,72 @@ std::string windows_error_text(DWORD code) {
   return text;
 }
 
-// Asio reports Windows failures as system-category codes holding the
-// GetLastError value; their message comes from Windows, not the C runtime.
-NiimbotError port_error(const asio::error_code& error) {
-  if (error.category() == asio::system_category()) {
-    return NiimbotError::transport(windows_error_text(static_cast<DWORD>(error.value())));
-  }
-  return NiimbotError::from_system(error);
-}
-
 NiimbotError last_error() { return NiimbotError::transport(windows_error_text(::GetLastError())); }
 
 }  // namespace
 
 struct SerialPort::Impl {
-  asio::io_context io;
-  asio::serial_port port{io};
+  Impl() = default;
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+  ~Impl() {
+    if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
+  }
+  HANDLE handle = INVALID_HANDLE_VALUE;
   DWORD read_wait_ms = 0;  // the read timeout the port is set to; 0: not set yet
 };
 
+namespace {
+
+std::wstring device_path(const std::string& name) {
+  std::wstring wide(name.begin(), name.end());
+  return wide.starts_with(L"\\\\.\\") ? wide : L"\\\\.\\" + wide;
+}
+
+}  // namespace
+
 SerialPort::SerialPort(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-SerialPort::~SerialPort() {
-  asio::error_code ignored;
-  impl_->port.close(ignored);
-}
+SerialPort::~SerialPort() = default;
 
 Result<std::unique_ptr<SerialPort>> SerialPort::open(const std::string& name) {
   auto impl = std::make_unique<Impl>();
-  asio::error_code error;
-  impl->port.open(name, error);
-  using asio::serial_port_base;
-  if (!error) impl->port.set_option(serial_port_base::baud_rate(115200), error);
-  if (!error) impl->port.set_option(serial_port_base::character_size(8), error);
-  if (!error) impl->port.set_option(serial_port_base::parity(serial_port_base::parity::none), error);
-  if (!error) impl->port.set_option(serial_port_base::stop_bits(serial_port_base::stop_bits::one), error);
-  if (!error) impl->port.set_option(serial_port_base::flow_control(serial_port_base::flow_control::none), error);
-  if (error) return fail(port_error(error));
+  // No sharing: one program at a time talks to the printer.
+  impl->handle = ::CreateFileW(device_path(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (impl->handle == INVALID_HANDLE_VALUE) return fail(last_error());
+  DCB settings{};
+  settings.DCBlength = sizeof settings;
+  if (!::GetCommState(impl->handle, &settings)) return fail(last_error());
+  settings.BaudRate = 115200;
+  settings.ByteSize = 8;
+  settings.Parity = NOPARITY;
+  settings.StopBits = ONESTOPBIT;
+  settings.fBinary = TRUE;
+  settings.fParity = FALSE;
+  settings.fOutxCtsFlow = FALSE;
+  settings.fOutxDsrFlow = FALSE;
+  settings.fDtrControl = DTR_CONTROL_ENABLE;
+  settings.fRtsControl = RTS_CONTROL_ENABLE;
+  settings.fOutX = FALSE;
+  settings.fInX = FALSE;
+  if (!::SetCommState(impl->handle, &settings)) return fail(last_error());
   return std::unique_ptr<SerialPort>(new SerialPort(std::move(impl)));
 }
 
 Result<void> SerialPort::write_all(std::span<const std::uint8_t> bytes) {
   // Writes give up after kWriteTimeoutMs; reads keep their own settings.
   COMMTIMEOUTS timeouts{};
-  if (!::GetCommTimeouts(impl_->port.native_handle(), &timeouts)) return fail(last_error());
+  if (!::GetCommTimeouts(impl_->handle, &timeouts)) return fail(last_error());
   if (timeouts.WriteTotalTimeoutConstant != kWriteTimeoutMs || timeouts.WriteTotalTimeoutMultiplier != 0) {
     timeouts.WriteTotalTimeoutConstant = kWriteTimeoutMs;
     timeouts.WriteTotalTimeoutMultiplier = 0;
-    if (!::SetCommTimeouts(impl_->port.native_handle(), &timeouts)) return fail(last_error());
+    if (!::SetCommTimeouts(impl_->handle, &timeouts)) return fail(last_error());
   }
   while (!bytes.empty()) {
-    asio::error_code error;
-    const std::size_t written = impl_->port.write_some(asio::buffer(bytes.data(), bytes.size()), error);
-    if (error) return fail(port_error(error));
+    DWORD written = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 20));
+    if (!::WriteFile(impl_->handle, bytes.data(), chunk, &written, nullptr)) return fail(last_error());
     // A write that times out completes with what went out; nothing at all
     // means the port stopped taking bytes.
     if (written == 0) return fail(NiimbotError::transport(windows_error_text(ERROR_TIMEOUT)));
@@ -98,7 +112,7 @@ Result<void> SerialPort::write_all(std::span<const std::uint8_t> bytes) {
 }
 
 Result<void> SerialPort::drain() {
-  if (!::FlushFileBuffers(impl_->port.native_handle())) return fail(last_error());
+  if (!::FlushFileBuffers(impl_->handle)) return fail(last_error());
   return {};
 }
 
@@ -108,17 +122,17 @@ Result<Bytes> SerialPort::read_some(std::size_t max, std::chrono::milliseconds w
   const DWORD wait_ms = static_cast<DWORD>(std::clamp<std::chrono::milliseconds::rep>(wait.count(), 1, 60'000));
   if (wait_ms != impl_->read_wait_ms) {
     COMMTIMEOUTS timeouts{};
-    if (!::GetCommTimeouts(impl_->port.native_handle(), &timeouts)) return fail(last_error());
+    if (!::GetCommTimeouts(impl_->handle, &timeouts)) return fail(last_error());
     timeouts.ReadIntervalTimeout = MAXDWORD;
     timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
     timeouts.ReadTotalTimeoutConstant = wait_ms;
-    if (!::SetCommTimeouts(impl_->port.native_handle(), &timeouts)) return fail(last_error());
+    if (!::SetCommTimeouts(impl_->handle, &timeouts)) return fail(last_error());
     impl_->read_wait_ms = wait_ms;
   }
   Bytes buffer(max);
-  asio::error_code error;
-  const std::size_t got = impl_->port.read_some(asio::buffer(buffer), error);
-  if (error) return fail(port_error(error));
+  DWORD got = 0;
+  const DWORD want = static_cast<DWORD>(std::min<std::size_t>(max, 1 << 20));
+  if (!::ReadFile(impl_->handle, buffer.data(), want, &got, nullptr)) return fail(last_error());
   buffer.resize(got);
   return buffer;
 }
