@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows programs from this tree and packages them:
+# Cross-builds the Windows programs from this tree:
 #
-#   bash scripts/build-windows.sh          # build-windows/: the .exe files,
-#                                          # the zip and the installer
+#   bash scripts/build-windows.sh          # build-windows/: the .exe files
 #   bash scripts/build-windows.sh --test   # the same, then the tests under Wine
 #
 # Installs what is missing (group "windows" of scripts/packages.txt), builds

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #ifdef _WIN32
 #include <io.h>
+#include <sys/stat.h>
 #endif
 
 #include <cerrno>
