@@ -3,11 +3,25 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 #include <cerrno>
 
 namespace tovira {
 namespace {
+
+// Windows paths are wide (a narrow name would lose characters outside the ANSI
+// code page) and have no named pipes or terminals to guard against.
+int open_for_reading(const std::filesystem::path& path) {
+#ifdef _WIN32
+  return ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY);
+#else
+  // O_NONBLOCK: opening a named pipe would otherwise wait for a writer.
+  return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+#endif
+}
 
 std::error_code error_of(int value) { return {value, std::generic_category()}; }
 
@@ -15,8 +29,7 @@ std::error_code error_of(int value) { return {value, std::generic_category()}; }
 
 std::expected<std::string, std::error_code> read_regular_file(const std::filesystem::path& path,
                                                               std::size_t max_bytes) {
-  // O_NONBLOCK: opening a named pipe would otherwise wait for a writer.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = open_for_reading(path);
   if (fd < 0) return std::unexpected(error_of(errno));
   std::expected<std::string, std::error_code> result = std::string();
   struct stat info {};

@@ -1,7 +1,9 @@
 #include "export/export_state.hpp"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <algorithm>
 #include <csignal>
@@ -180,6 +182,8 @@ TEST_F(ExportSaving, NameWithoutPngExtensionFails) {
   }
 }
 
+// File size limits stage a failing write; Windows has none.
+#ifndef _WIN32
 // Caps the size of files this process may write, so a save fails part way
 // even when the tests run as root (who ignores folder permissions).
 class FileSizeLimit {
@@ -222,6 +226,7 @@ TEST_F(ExportSaving, FailedWriteKeepsTheExistingFile) {
     fs::remove(path);
   }
 }
+#endif
 
 TEST(ExportDescriptions, StickerAndLabelLines) {
   EXPECT_EQ(sticker_description(), "Sticker layout: 3.5\" x 2.0\" at 300 DPI with a 1.5\" QR code.");

@@ -2,8 +2,10 @@
 #include "print/last_printer.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include <sys/stat.h>
 
@@ -133,6 +135,8 @@ TEST_F(MemoryFile, WriteCreatesTheFolderAndReplacesTheWholeFile) {
   EXPECT_EQ(files(), std::vector<std::string>{"last-printer.txt"});
 }
 
+// A file size limit is how a full disk is staged; Windows has none.
+#ifndef _WIN32
 TEST_F(MemoryFile, FailedWriteKeepsThePreviousMemoryAndLeavesNoTemporaryFile) {
   put("usb:COM7");
   // Writes beyond 4 bytes fail (EFBIG), as on a full disk; works even as root.
@@ -149,6 +153,7 @@ TEST_F(MemoryFile, FailedWriteKeepsThePreviousMemoryAndLeavesNoTemporaryFile) {
   EXPECT_EQ(file_content(), "usb:COM7");
   EXPECT_EQ(files(), std::vector<std::string>{"last-printer.txt"});
 }
+#endif
 
 TEST_F(MemoryFile, UnusableFolderIsIgnored) {
   fs::create_directories(root);

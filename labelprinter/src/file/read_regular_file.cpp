@@ -1,6 +1,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -26,6 +29,17 @@ class Descriptor {
   int fd_;
 };
 
+// Windows paths are wide (a narrow name would lose characters outside the ANSI
+// code page) and have no named pipes or terminals to guard against.
+int open_for_reading(const std::filesystem::path& path) {
+#ifdef _WIN32
+  return ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY);
+#else
+  // O_NONBLOCK: opening a FIFO with no writer would otherwise wait for one.
+  return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+#endif
+}
+
 NiimbotError system_error(int error) { return NiimbotError::from_system(std::error_code(error, std::generic_category())); }
 
 NiimbotError too_large(std::size_t max_bytes) {
@@ -35,8 +49,7 @@ NiimbotError too_large(std::size_t max_bytes) {
 }  // namespace
 
 Result<std::vector<std::uint8_t>> read_regular_file(const std::filesystem::path& path, std::size_t max_bytes) {
-  // O_NONBLOCK: opening a FIFO with no writer would otherwise wait for one.
-  const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const Descriptor file(open_for_reading(path));
   if (file.get() < 0) return fail(system_error(errno));
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) return fail(system_error(errno));

@@ -101,6 +101,16 @@ bool has_png_extension(const std::filesystem::path& path) {
   return ext == ".png";
 }
 
+// Paths are wide on Windows; the narrow fopen would go through the ANSI code
+// page and lose characters outside it.
+std::FILE* open_for_writing(const std::filesystem::path& path) {
+#ifdef _WIN32
+  return ::_wfopen(path.c_str(), L"wb");
+#else
+  return std::fopen(path.c_str(), "wb");
+#endif
+}
+
 // Uniquely named sibling of the target, so rename() stays within one file system.
 std::filesystem::path temporary_sibling(const std::filesystem::path& target) {
   thread_local std::mt19937_64 random{std::random_device{}()};
@@ -199,7 +209,7 @@ Result<void> save_png(const std::filesystem::path& path, const RgbaImage& image,
   if (!bytes) return fail(bytes.error());
 
   const std::filesystem::path temp = temporary_sibling(path);
-  std::FILE* file = std::fopen(temp.c_str(), "wb");
+  std::FILE* file = open_for_writing(temp);
   if (!file) return fail(NiimbotError::from_system(std::error_code(errno, std::generic_category())));
   const bool written = std::fwrite(bytes->data(), 1, bytes->size(), file) == bytes->size();
   const int write_errno = errno;

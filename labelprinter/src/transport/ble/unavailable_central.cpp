@@ -1,0 +1,12 @@
+// The central for builds without a Bluetooth LE stack (the Windows build:
+// its headers carry no Bluetooth LE API). Every scan and connection ends with
+// one clear Transport error before anything else is tried.
+#include "transport/ble/central.hpp"
+
+namespace labelprinter::ble {
+
+Result<std::shared_ptr<Central>> open_platform_central(Clock& /*clock*/) {
+  return fail(NiimbotError::transport("Bluetooth LE printing is not available in the Windows build"));
+}
+
+}  // namespace labelprinter::ble

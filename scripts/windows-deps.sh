@@ -1,0 +1,184 @@
+#!/usr/bin/env bash
+# Builds the libraries the Windows programs link, each from its Debian source
+# with its own build system, and prints one install prefix per line.
+#
+#   scripts/windows-deps.sh WORK_DIR
+#
+# Every library is installed into its own folder of the cache
+# ($TOVIRA_WINDOWS_DEPS_CACHE, default ~/.cache/tovira-qr/windows-deps),
+# named after the library and a key: the SHA-256 of its source (the orig
+# tarball's, or the Debian package version for sources installed by apt), of
+# its recipe below and of the toolchain file. A fresh clone on the same
+# machine finds them there and builds nothing; changing a recipe rebuilds only
+# that library. WORK_DIR holds the unpacked sources while building.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/.." && pwd)
+work=${1:?usage: windows-deps.sh WORK_DIR}
+cache=${TOVIRA_WINDOWS_DEPS_CACHE:-${HOME:-/root}/.cache/tovira-qr/windows-deps}
+toolchain="$root/cmake/toolchain-mingw-w64.cmake"
+host=x86_64-w64-mingw32
+jobs=${TOVIRA_JOBS:-2}
+mkdir -p "$work" "$cache"
+
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+
+# cmake_dep SOURCE_DIR PREFIX [CMAKE ARGS...]: configure, build, install.
+cmake_dep() {
+  local src=$1 prefix=$2
+  shift 2
+  cmake -S "$src" -B "$src/_build" -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib \
+    -DBUILD_SHARED_LIBS=OFF "${launcher[@]}" "$@" >"$src/_configure.log"
+  cmake --build "$src/_build" -j"$jobs" >"$src/_build.log"
+  cmake --install "$src/_build" >"$src/_install.log"
+}
+
+# Static prefixes: a program links everything a library needs, so the
+# private requirements of every .pc file become public ones.
+make_pc_static() {
+  local dir="$1/lib/pkgconfig" pc private
+  [[ -d "$dir" ]] || return 0
+  for pc in "$dir"/*.pc; do
+    private=$(sed -n 's/^Libs.private:[[:space:]]*//p' "$pc")
+    if [[ -n "$private" ]]; then
+      sed -i -e '/^Libs.private:/d' -e "s|^Libs:\\(.*\\)|Libs:\\1 $private|" "$pc"
+    fi
+    sed -i 's/^Requires.private:/Requires:/' "$pc"
+  done
+}
+
+unpack() {  # unpack NAME -> prints the unpacked source folder
+  local tarball dir
+  tarball=$(bash "$here/debian-source.sh" "$1")
+  dir="$work/$1"
+  rm -rf "$dir" && mkdir -p "$dir"
+  tar -xf "$tarball" -C "$dir" --strip-components=1
+  echo "$dir"
+}
+
+# --- recipes: recipe_NAME PREFIX ---------------------------------------------
+
+# Debian's libz-mingw-w64-dev provides the library; only a .pc file is needed.
+recipe_zlib() {
+  mkdir -p "$1/lib/pkgconfig"
+  cat >"$1/lib/pkgconfig/zlib.pc" <<EOF
+Name: zlib
+Description: zlib from the cross compiler's sysroot
+Version: 1.2.13
+Libs: -lz
+Cflags:
+EOF
+}
+
+recipe_libspng() {
+  local src
+  src=$(unpack libspng)
+  # Its CMake file needs the shared target to exist; programs link the static one.
+  cmake_dep "$src" "$1" -DSPNG_SHARED=ON -DSPNG_STATIC=ON -DBUILD_EXAMPLES=OFF -DENABLE_OPT=ON
+  # Named as Debian names it; SPNG_STATIC drops the DLL import attributes.
+  mkdir -p "$1/lib/pkgconfig"
+  rm -f "$1/lib/pkgconfig/libspng.pc"
+  cat >"$1/lib/pkgconfig/spng.pc" <<EOF
+prefix=$1
+Name: spng
+Description: PNG decoding and encoding (static)
+Version: 0.7.3
+Requires: zlib
+Libs: -L\${prefix}/lib -lspng_static
+Cflags: -I\${prefix}/include -DSPNG_STATIC
+EOF
+}
+
+recipe_freetype() {
+  local src
+  src=$(unpack freetype)
+  cmake_dep "$src" "$1" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+}
+
+recipe_qrencode() {
+  local src
+  src=$(unpack qrencode)
+  cmake_dep "$src" "$1" -DWITH_TOOLS=OFF -DWITH_TESTS=OFF -DWITHOUT_PNG=ON
+}
+
+recipe_glfw3() {
+  local src
+  src=$(unpack glfw3)
+  cmake_dep "$src" "$1" -DGLFW_BUILD_EXAMPLES=OFF -DGLFW_BUILD_TESTS=OFF -DGLFW_BUILD_DOCS=OFF
+}
+
+recipe_fmtlib() {
+  local src
+  src=$(unpack fmtlib)
+  cmake_dep "$src" "$1" -DFMT_DOC=OFF -DFMT_TEST=OFF -DFMT_INSTALL=ON
+}
+
+# Its own autotools build; the Windows backend needs SetupAPI.
+recipe_libserialport() {
+  local src
+  src=$(unpack libserialport)
+  (cd "$src" && ./configure --host=$host CC="$host-gcc-posix" --prefix="$1" --enable-static --disable-shared \
+    >_configure.log && make -j"$jobs" >_build.log && make install >_install.log)
+}
+
+# Asio is headers only and the same on every platform: Debian's libasio-dev.
+recipe_asio() {
+  mkdir -p "$1/include"
+  cp -r /usr/include/asio /usr/include/asio.hpp "$1/include/"
+}
+
+# The tests' second QR encoder: one source file, built by a small wrapper.
+recipe_qr_code_generator() {
+  local src wrapper="$work/qrcodegen-wrapper"
+  src=$(unpack qr-code-generator)
+  rm -rf "$wrapper" && cp -r "$root/cmake/windows/qrcodegen" "$wrapper"
+  cmake_dep "$wrapper" "$1" -DSOURCE_DIR="$src"
+}
+
+# GoogleTest from Debian's googletest sources, built with the cross compiler.
+recipe_googletest() {
+  local src="$work/googletest"
+  rm -rf "$src" && cp -r /usr/src/googletest "$src"
+  cmake_dep "$src" "$1" -Dgtest_disable_pthreads=OFF
+}
+
+# --- keys and the cache -----------------------------------------------------
+
+source_key() {  # the identity of a library's source
+  case $1 in
+    zlib) dpkg-query -W -f='${Version}' libz-mingw-w64-dev ;;
+    asio) dpkg-query -W -f='${Version}' libasio-dev ;;
+    googletest) dpkg-query -W -f='${Version}' googletest ;;
+    qr_code_generator)
+      awk '$1 == "qr-code-generator" { print $5 }' "$here/debian-sources.lock"
+      cat "$root/cmake/windows/qrcodegen/CMakeLists.txt" ;;
+    *) awk -v n="$1" '$1 == n { print $5 }' "$here/debian-sources.lock" ;;
+  esac
+}
+
+# ensure NAME: builds NAME unless its keyed folder exists; prints the folder.
+ensure() {
+  local name=$1 key prefix started
+  key=$( { source_key "$name"; declare -f "recipe_$name" make_pc_static cmake_dep; cat "$toolchain"; } \
+    | sha256sum | cut -c1-16)
+  prefix="$cache/$name-$key"
+  if [[ ! -d "$prefix" ]]; then
+    started=$(date +%s)
+    rm -rf "$prefix.partial"
+    "recipe_$name" "$prefix.partial" >&2
+    # .pc files name the final folder.
+    { grep -rlF --include='*.pc' --include='*.cmake' "$prefix.partial" "$prefix.partial" || true; } \
+      | xargs -r sed -i "s|$prefix.partial|$prefix|g"
+    make_pc_static "$prefix.partial"
+    mv "$prefix.partial" "$prefix"
+    echo "windows-deps: built $name in $(($(date +%s) - started)) s" >&2
+  fi
+  echo "$prefix"
+}
+
+for name in zlib libspng freetype qrencode glfw3 fmtlib libserialport asio googletest qr_code_generator; do
+  ensure "$name"
+done

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The Windows labelprinter.exe prints over a COM port under Wine to the Linux
+# simulator, and the page the simulator rebuilt scans back to the link.
+#
+#   serial_print_wine.sh WINE_RUN WINEPREFIX LABELPRINTER_EXE MAKE_LABEL_EXE SIM ARTIFACTS
+#
+# Wine makes a COM port of whatever its prefix's dosdevices/comN links to; here
+# the simulator's pseudo-terminal. COM5 is opened by its plain name, COM12 by
+# the \\.\ form that ports from COM10 on need.
+set -euo pipefail
+wine_run=$1 prefix=$2 tool=$3 make_label=$4 sim=$5 artifacts=$6
+rm -rf "$artifacts" && mkdir -p "$artifacts/pages"
+uri='mailto:?to=pd&subject=Wine%20test&body=Ada%20Lovelace%0APhone%3A%20555-0100'
+failures=0
+check() {  # check DESCRIPTION COMMAND...: runs it, reports, counts failures
+  local what=$1
+  shift
+  if "$@"; then echo "ok: $what"; else echo "FAILED: $what" >&2; failures=$((failures + 1)); fi
+}
+
+sim_pid=""
+links=()
+cleanup() {  # keeps the script's exit status; the simulator is no child of this shell
+  local status=$?
+  [[ -n "$sim_pid" ]] && kill "$sim_pid" 2>/dev/null
+  for link in "${links[@]}"; do rm -f "$link"; done
+  exit "$status"
+}
+trap cleanup EXIT
+
+# The label, made by the Windows code.
+"$wine_run" "$prefix" "$make_label" 'Z:'"$artifacts/label.png" "$uri" Ada Lovelace
+[[ -s "$artifacts/label.png" ]] || { echo "FAILED: make_label.exe wrote no label" >&2; exit 1; }
+
+# The simulator prints its terminal's path first, then one line per page.
+exec {sim_out}< <("$sim" --out "$artifacts/pages" & echo "pid $!"; wait)
+read -r -t 10 first <&"$sim_out"
+sim_pid=${first#pid }
+read -r -t 10 pty <&"$sim_out"
+[[ "$pty" == /dev/pts/* ]] || { echo "FAILED: simulator gave no terminal ($pty)" >&2; exit 1; }
+
+print_via() {  # print_via COMN ADDRESS
+  local port=$1 address=$2 link="$prefix/dosdevices/${1,,}" output page rc=0
+  ln -sfn "$pty" "$link"
+  links+=("$link")
+  output=$("$wine_run" "$prefix" "$tool" print --address "$address" 'Z:'"$artifacts/label.png" 2>&1) || rc=$?
+  echo "$output" | tee -a "$artifacts/labelprinter.log"
+  check "labelprinter.exe print --address $address exits 0" test "$rc" -eq 0
+  check "it reports the port it printed on" grep -qF "on $address" <<<"$output"
+  read -r -t 20 page <&"$sim_out" || page=""
+  echo "simulator: $page"
+  local png=${page##* }
+  check "the simulator rebuilt a page" test -s "$png"
+  [[ -s "$png" ]] && check "the page scans back to the link" test "$(zbarimg --quiet --raw "$png")" = "$uri"
+  rm -f "$link"
+}
+
+print_via COM5 'usb:COM5'
+print_via COM12 'usb:\\.\COM12'
+
+# Bluetooth LE is not part of the Windows build: both address forms and the
+# scan end with one clear message.
+expected='error: transport error: Bluetooth LE printing is not available in the Windows build'
+for args in "print --address ble:AA:BB Z:$artifacts/label.png" "print --address C0:11:22 Z:$artifacts/label.png" "scan"; do
+  rc=0
+  # shellcheck disable=SC2086
+  output=$("$wine_run" "$prefix" "$tool" $args 2>&1) || rc=$?
+  check "labelprinter.exe $args fails with exit status 1" test "$rc" -eq 1
+  check "labelprinter.exe $args names the missing Bluetooth LE" test "$(tr -d '\r' <<<"$output")" = "$expected"
+done
+
+# Enumeration works under Wine (it has no USB serial devices to report).
+rc=0
+"$wine_run" "$prefix" "$tool" list >"$artifacts/list.txt" 2>&1 || rc=$?
+check "labelprinter.exe list exits 0" test "$rc" -eq 0
+
+[[ $failures -eq 0 ]] || { echo "$failures check(s) failed" >&2; exit 1; }
+echo "all checks passed"
