@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "files/atomic_write.hpp"
-#include "files/regular_file.hpp"
+#include "labelprinter/file.hpp"
 #include "text/utf8.hpp"
 #include "text/white_space.hpp"
 
@@ -48,9 +48,11 @@ fs::path config_dir(const EnvLookup& env) {
 }
 
 std::string read_last_printer(const fs::path& dir) {
-  auto content = read_regular_file(dir / kMemoryFileName, kMaxMemoryFileBytes);
-  if (!content || !is_valid_utf8(*content)) return {};
-  return std::string(trim(*content));
+  const auto bytes = labelprinter::read_regular_file(dir / kMemoryFileName, kMaxMemoryFileBytes);
+  if (!bytes) return {};
+  const std::string content(bytes->begin(), bytes->end());
+  if (!is_valid_utf8(content)) return {};
+  return std::string(trim(content));
 }
 
 void write_last_printer(std::string_view address, const fs::path& dir) {

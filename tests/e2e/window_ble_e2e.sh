@@ -126,12 +126,5 @@ remembered=$(cat "$XDG_CONFIG_HOME/tovira-qr/last-printer.txt")
 [[ "$remembered" == "ble:$printer_path" ]] || fail "last-printer.txt holds '$remembered', not 'ble:$printer_path'"
 
 # --- closing the window ends the program -----------------------------------------------
-close_window "$window"
-gone() { [[ ! -e /proc/$app_pid ]] || [[ $(awk '{ print $3 }' "/proc/$app_pid/stat" 2>/dev/null) == Z ]]; }
-wait_for 10 "the window to close" gone
-status=0
-wait "$app_pid" || status=$?
-app_pid=""
-((status == 0)) || fail "the program exited with status $status"
-[[ ! -s $work/app.err ]] || log "program stderr: $(cat "$work/app.err")"
+close_window_and_wait
 log "PASS"

@@ -249,13 +249,6 @@ xdotool windowfocus --sync "$window"
 xdotool key --delay 50 ctrl+q
 sleep 0.5
 [[ $(awk '{ print $3 }' "/proc/$app_pid/stat" 2>/dev/null) =~ ^[RS]$ ]] || fail "Ctrl+Q closed the window"
-close_window "$window"
-gone() { [[ ! -e /proc/$app_pid ]] || [[ $(awk '{ print $3 }' "/proc/$app_pid/stat" 2>/dev/null) == Z ]]; }
-wait_for 10 "the window to close" gone
-status=0
-wait "$app_pid" || status=$?
-app_pid=""
-((status == 0)) || fail "the program exited with status $status"
-[[ ! -s $work/app.err ]] || log "program stderr: $(cat "$work/app.err")"
+close_window_and_wait
 if grep -qv '^$' "$work/sim.err"; then fail "the simulator reported: $(cat "$work/sim.err")"; fi
 log "PASS"

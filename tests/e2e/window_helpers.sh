@@ -74,3 +74,16 @@ x.XFlush(display)
 sys.exit(0 if sent else 1)
 PY
 }
+
+# Closes the window as its close button does and waits for the program
+# (`app_pid`) to end cleanly; clears app_pid so cleanup leaves it alone.
+close_window_and_wait() {
+  close_window "$window"
+  gone() { [[ ! -e /proc/$app_pid ]] || [[ $(awk '{ print $3 }' "/proc/$app_pid/stat" 2>/dev/null) == Z ]]; }
+  wait_for 10 "the window to close" gone
+  local status=0
+  wait "$app_pid" || status=$?
+  app_pid=""
+  ((status == 0)) || fail "the program exited with status $status"
+  [[ ! -s $work/app.err ]] || log "program stderr: $(cat "$work/app.err")"
+}
