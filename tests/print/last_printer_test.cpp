@@ -100,6 +100,7 @@ TEST_F(MemoryFile, ReadTrimsAndFallsBackToEmpty) {
   }
 }
 
+#ifndef _WIN32  // named pipes, /dev/zero and symbolic links as POSIX has them
 // Whatever stands in the file's place, start-up neither fails, blocks nor
 // fills memory: it just has no remembered printer.
 TEST_F(MemoryFile, AnythingButASmallRegularFileIsNoMemory) {
@@ -125,6 +126,7 @@ TEST_F(MemoryFile, AnythingButASmallRegularFileIsNoMemory) {
   std::ofstream(file, std::ios::binary) << std::string(kMaxMemoryFileBytes, 'a');
   EXPECT_EQ(read_last_printer(dir), std::string(kMaxMemoryFileBytes, 'a'));
 }
+#endif
 
 TEST_F(MemoryFile, WriteCreatesTheFolderAndReplacesTheWholeFile) {
   write_last_printer("usb:/dev/ttyACM0", dir);
