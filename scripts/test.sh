@@ -30,9 +30,14 @@ configure_and_build() {
   cmake --build "$dir" -j"$jobs" --target "$target"
 }
 
+# CI holds the project's own code to no warnings (-Wshadow -Wconversion
+# included); a local run only reports them.
+strict=()
+[[ "${CI:-}" == "true" ]] && strict=(-DTOVIRA_WERROR=ON)
+
 status=0
 echo "== plain build"
-configure_and_build build-test all
+configure_and_build build-test all "${strict[@]}"
 ctest --test-dir build-test --output-on-failure -j"$jobs" || status=1
 
 if [[ $quick -eq 0 ]]; then
