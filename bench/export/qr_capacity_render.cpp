@@ -14,6 +14,7 @@
 #include "labelprinter/encoding.hpp"
 #include "labelprinter/png.hpp"
 #include "qr/qr_image.hpp"
+#include "layout_names.hpp"
 #include "sample_uris.hpp"
 
 int main(int argc, char** argv) {
@@ -42,19 +43,12 @@ int main(int argc, char** argv) {
   if (layout == "sticker") {
     image = tovira::compose_sticker(*qr);
   } else {
-    const std::pair<std::string_view, tovira::LabelPreset> presets[] = {
-        {"Mm50x30", tovira::LabelPreset::Mm50x30},
-        {"Mm40x30", tovira::LabelPreset::Mm40x30},
-        {"Mm50x70", tovira::LabelPreset::Mm50x70},
-        {"Mm40x40", tovira::LabelPreset::Mm40x40},
-        {"Mm25x25QrOnly", tovira::LabelPreset::Mm25x25QrOnly}};
-    bool found = false;
-    for (const auto& [name, preset] : presets)
-      if (name == layout) image = tovira::compose_m2_label(*qr, preset, "Ana", "Lee"), found = true;
-    if (!found) {
+    const auto preset = tovira::bench::preset_named(layout);
+    if (!preset) {
       std::fputs("unknown layout\n", stderr);
       return 1;
     }
+    image = tovira::compose_m2_label(*qr, *preset, "Ana", "Lee");
   }
   const labelprinter::GrayImage gray = labelprinter::to_gray(image);
   const labelprinter::GrayImage bw = labelprinter::printed_dots(gray);

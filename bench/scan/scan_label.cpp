@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "../export/layout_names.hpp"
 #include "../export/sample_uris.hpp"
 #include "label/label.hpp"
 #include "label/label_layout.hpp"
@@ -70,38 +71,29 @@ int main(int argc, char** argv) {
     if (fractional) dots_per_module = draw_fractional(image, tovira::PlacedRect{300, 75, 450, 450});
     verdict = "-";  // saved as a PNG, never sent to the label printer
   } else {
-    const std::pair<std::string_view, tovira::LabelPreset> presets[] = {
-        {"Mm50x30", tovira::LabelPreset::Mm50x30},
-        {"Mm40x30", tovira::LabelPreset::Mm40x30},
-        {"Mm50x70", tovira::LabelPreset::Mm50x70},
-        {"Mm40x40", tovira::LabelPreset::Mm40x40},
-        {"Mm25x25QrOnly", tovira::LabelPreset::Mm25x25QrOnly}};
-    bool found = false;
-    for (const auto& [name, preset] : presets) {
-      if (name != layout) continue;
-      found = true;
-      image = tovira::compose_m2_label(*qr, preset, kFirst, kLast);
-      const tovira::QrPrintCheck check = tovira::check_qr_print(preset, qr->width, qr->height, kFirst, kLast);
-      dots_per_module = check.module_dots;
-      verdict = check.density == tovira::QrDensity::Fine    ? "ok"
-                : check.density == tovira::QrDensity::Dense ? "warn"
-                                                            : "refuse";
-      if (fractional) {
-        const tovira::LabelLayout plan =
-            tovira::plan_m2_label(tovira::load_label_font(), preset, qr->width, qr->height, kFirst, kLast);
-        dots_per_module = draw_fractional(image, plan.qr_box);
-        verdict = "-";
-      }
-    }
+    const auto found = tovira::bench::preset_named(layout);
     if (!found) {
       std::fputs("unknown layout\n", stderr);
       return 1;
+    }
+    const tovira::LabelPreset preset = *found;
+    image = tovira::compose_m2_label(*qr, preset, kFirst, kLast);
+    const tovira::QrPrintCheck check = tovira::check_qr_print(preset, qr->width, qr->height, kFirst, kLast);
+    dots_per_module = check.module_dots;
+    verdict = check.density == tovira::QrDensity::Fine    ? "ok"
+              : check.density == tovira::QrDensity::Dense ? "warn"
+                                                          : "refuse";
+    if (fractional) {
+      const tovira::LabelLayout plan =
+          tovira::plan_m2_label(tovira::load_label_font(), preset, qr->width, qr->height, kFirst, kLast);
+      dots_per_module = draw_fractional(image, plan.qr_box);
+      verdict = "-";
     }
   }
   const labelprinter::GrayImage gray = labelprinter::to_gray(image);
   const labelprinter::GrayImage bw = labelprinter::printed_dots(gray);
   if (auto saved = labelprinter::save_png(argv[3], labelprinter::to_rgba(bw)); !saved) {
-    std::fprintf(stderr, "%s\n", saved.error().c_str());
+    std::fprintf(stderr, "%s\n", saved.error().display().c_str());
     return 1;
   }
   // render_qr draws 8 pixels per module and 4 modules of quiet zone a side.
