@@ -63,7 +63,7 @@ cmake -S "$root" -B "$build" -G "Unix Makefiles" \
   -DTOVIRA_WINDOWS_PREFIX="$prefix_list" \
   -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$here/wine-run.sh;$wine_prefix" \
-  -DTOVIRA_BUILD_GUI="${TOVIRA_WINDOWS_GUI:-OFF}" \
+  -DTOVIRA_BUILD_GUI=ON \
   "${host_sim[@]}" "${launcher[@]}" >/dev/null
 cmake --build "$build" -j"$jobs"
 echo "build-windows: project built in $(elapsed "$started") s"

@@ -1,6 +1,14 @@
 #include "app/gl_texture.hpp"
 
+#ifdef _WIN32
+#include <windows.h>  // the declarations <GL/gl.h> needs there
+#endif
 #include <GL/gl.h>
+
+// Windows' <GL/gl.h> stops at OpenGL 1.1.
+#ifndef GL_CLAMP_TO_EDGE
+#define GL_CLAMP_TO_EDGE 0x812F
+#endif
 
 namespace tovira {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/gtk_save_dialog.hpp"
+#include "app/native_save_dialog.hpp"
 
 #include <string>
 
@@ -22,7 +22,11 @@ void pump_gtk_events() {
   while (gtk_events_pending()) gtk_main_iteration();
 }
 
-}  // namespace
+class GtkSaveDialog final : public SaveDialog {
+ public:
+  std::optional<std::filesystem::path> ask(std::string_view proposed_name, std::string_view filter_name,
+                                           std::string_view extension) override;
+};
 
 std::optional<std::filesystem::path> GtkSaveDialog::ask(std::string_view proposed_name, std::string_view filter_name,
                                                         std::string_view extension) {
@@ -50,5 +54,9 @@ std::optional<std::filesystem::path> GtkSaveDialog::ask(std::string_view propose
   pump_gtk_events();
   return chosen;
 }
+
+}  // namespace
+
+std::unique_ptr<SaveDialog> make_native_save_dialog() { return std::make_unique<GtkSaveDialog>(); }
 
 }  // namespace tovira

@@ -2,7 +2,6 @@
 // are event driven: the loop sleeps in glfwWaitEvents and draws a few frames
 // after each event (ImGui settles hover and layout over two or three), so an
 // idle window costs nothing. Workers wake it with glfwPostEmptyEvent.
-#include <cstdio>
 #include <expected>
 #include <string>
 
@@ -14,7 +13,8 @@
 #include "app/fonts.hpp"
 #include "app/frame_log.hpp"
 #include "app/gl_texture.hpp"
-#include "app/gtk_save_dialog.hpp"
+#include "app/native_save_dialog.hpp"
+#include "app/startup_error.hpp"
 #include "app/tovira_app.hpp"
 #include "app/ui_common.hpp"
 #include "app/widget_rects.hpp"
@@ -111,7 +111,7 @@ int main() {
   tovira::FrameLog frame_log;
   auto opened = open_window();
   if (!opened) {
-    std::fprintf(stderr, "Error: %s\n", opened.error().c_str());
+    tovira::report_startup_error(opened.error());
     return 1;
   }
   GLFWwindow* window = opened->handle;
@@ -137,8 +137,8 @@ int main() {
 
   {
     tovira::GlTextureUploader uploader;
-    tovira::GtkSaveDialog dialog;
-    tovira::ToviraApp app(uploader, dialog, request_repaint);
+    const auto dialog = tovira::make_native_save_dialog();
+    tovira::ToviraApp app(uploader, *dialog, request_repaint);
 
     int frames_left = kFramesAfterEvent;
     while (!glfwWindowShouldClose(window)) {

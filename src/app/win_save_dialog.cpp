@@ -1,4 +1,5 @@
-#include "app/win_save_dialog.hpp"
+#include "app/native_save_dialog.hpp"
+#include "app/win_utf16.hpp"
 
 #include <windows.h>
 #include <shobjidl.h>
@@ -7,14 +8,6 @@
 
 namespace tovira {
 namespace {
-
-std::wstring widen(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-  return wide;
-}
 
 // Releases a COM interface when it goes out of scope.
 template <typename T>
@@ -32,7 +25,11 @@ bool com_ready() {
   return ready;
 }
 
-}  // namespace
+class WinSaveDialog final : public SaveDialog {
+ public:
+  std::optional<std::filesystem::path> ask(std::string_view proposed_name, std::string_view filter_name,
+                                           std::string_view extension) override;
+};
 
 std::optional<std::filesystem::path> WinSaveDialog::ask(std::string_view proposed_name, std::string_view filter_name,
                                                         std::string_view extension) {
@@ -64,5 +61,9 @@ std::optional<std::filesystem::path> WinSaveDialog::ask(std::string_view propose
   ::CoTaskMemFree(path);
   return chosen;
 }
+
+}  // namespace
+
+std::unique_ptr<SaveDialog> make_native_save_dialog() { return std::make_unique<WinSaveDialog>(); }
 
 }  // namespace tovira

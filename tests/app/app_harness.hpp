@@ -75,7 +75,11 @@ class AppFrames : public ::testing::Test {
   void SetUp() override {
     config_ = std::filesystem::temp_directory_path() / ("tovira-app-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(config_);
+#ifdef _WIN32
+    ::_putenv_s("XDG_CONFIG_HOME", config_.string().c_str());
+#else
     ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+#endif
     context_ = ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;

@@ -1,7 +1,7 @@
 // The central for builds without a Bluetooth LE stack (the Windows build:
 // its headers carry no Bluetooth LE API). Every scan and connection ends with
 // one clear Transport error before anything else is tried.
-#include "transport/ble/central.hpp"
+#include "labelprinter/ble_central.hpp"
 
 namespace labelprinter::ble {
 
