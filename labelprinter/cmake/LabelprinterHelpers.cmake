@@ -41,3 +41,34 @@ endfunction()
 function(labelprinter_needed_by_transport_tests)
   set_property(GLOBAL APPEND PROPERTY TRANSPORT_TEST_TARGETS ${ARGN})
 endfunction()
+
+# Every target defined in DIR and its subdirectories, into OUT.
+function(labelprinter_collect_targets dir out)
+  get_property(list DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    labelprinter_collect_targets(${sub} sub_targets)
+    list(APPEND list ${sub_targets})
+  endforeach()
+  set(${out} ${list} PARENT_SCOPE)
+endfunction()
+
+# On Windows, every program defined in DIR and below runs with UTF-8 as its
+# code page (an application manifest): its arguments, environment and narrow
+# file names then hold any character, as on Linux. Call once, at the end of
+# the top-level list file.
+function(labelprinter_use_utf8_code_page dir)
+  if(NOT WIN32)
+    return()
+  endif()
+  set(manifest ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/windows/utf8-code-page.manifest)
+  set(rc ${CMAKE_BINARY_DIR}/utf8-code-page.rc)
+  configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/windows/utf8-code-page.rc.in ${rc} @ONLY)
+  labelprinter_collect_targets(${dir} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      target_sources(${target} PRIVATE ${rc})
+    endif()
+  endforeach()
+endfunction()

@@ -6,6 +6,7 @@
 
 #include "label/sticker.hpp"
 #include "files/atomic_write.hpp"
+#include "labelprinter/file.hpp"
 #include "labelprinter/numeric.hpp"
 #include "labelprinter/png.hpp"
 
@@ -45,7 +46,7 @@ void ExportState::save_qr_png(const std::optional<std::string>& payload, QrBackg
   if (!path) return;
   if (auto saved = save_png_file(*path, color_image_to_rgba(*qr)); !saved)
     return set_status("Could not save PNG: " + saved.error(), true);
-  set_status("Saved QR code to " + path->string(), false);
+  set_status("Saved QR code to " + labelprinter::path_to_utf8(*path), false);
 }
 
 void ExportState::save_sticker(const std::optional<std::string>& payload, QrBackground background,
@@ -56,7 +57,7 @@ void ExportState::save_sticker(const std::optional<std::string>& payload, QrBack
   if (!path) return;
   if (auto saved = save_png_file(*path, compose_sticker(*qr), kExportDpi); !saved)
     return set_status("Could not save sticker layout: " + saved.error(), true);
-  set_status("Saved sticker layout to " + path->string(), false);
+  set_status("Saved sticker layout to " + labelprinter::path_to_utf8(*path), false);
 }
 
 void ExportState::save_m2_label(const std::optional<std::string>& payload, QrBackground background,
@@ -68,7 +69,7 @@ void ExportState::save_m2_label(const std::optional<std::string>& payload, QrBac
   if (!path) return;
   if (auto saved = save_png_file(*path, compose_m2_label(*qr, preset, first, last), kExportDpi); !saved)
     return set_status("Could not save M2 label layout: " + saved.error(), true);
-  set_status("Saved M2 label layout to " + path->string(), false);
+  set_status("Saved M2 label layout to " + labelprinter::path_to_utf8(*path), false);
 }
 
 std::string sticker_description() {

@@ -38,9 +38,9 @@ std::optional<std::string> process_env(const char* name) {
 }
 
 fs::path config_dir(const EnvLookup& env) {
-  if (auto xdg = usable_folder(env, "XDG_CONFIG_HOME")) return fs::path(*xdg) / kConfigDirName;
-  if (auto appdata = usable_folder(env, "APPDATA")) return fs::path(*appdata) / kConfigDirName;
-  if (auto home = usable_folder(env, "HOME")) return fs::path(*home) / ".config" / kConfigDirName;
+  if (auto xdg = usable_folder(env, "XDG_CONFIG_HOME")) return labelprinter::path_from_utf8(*xdg) / kConfigDirName;
+  if (auto appdata = usable_folder(env, "APPDATA")) return labelprinter::path_from_utf8(*appdata) / kConfigDirName;
+  if (auto home = usable_folder(env, "HOME")) return labelprinter::path_from_utf8(*home) / ".config" / kConfigDirName;
   std::error_code error;
   fs::path temp = fs::temp_directory_path(error);
   if (error) temp = fs::path("/tmp");

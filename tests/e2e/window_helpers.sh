@@ -87,3 +87,98 @@ close_window_and_wait() {
   ((status == 0)) || fail "the program exited with status $status"
   [[ ! -s $work/app.err ]] || log "program stderr: $(cat "$work/app.err")"
 }
+
+# Text goes one character at a time; characters beyond ASCII by their
+# Unicode keysym, on the keys that bind_keysyms gave them.
+type_text() {
+  local text=$1 i c
+  for ((i = 0; i < ${#text}; i++)); do
+    c=${text:i:1}
+    if [[ $c == $'\n' ]]; then
+      xdotool key --delay 50 Return
+    elif [[ $(printf '%s' "$c" | LC_ALL=C wc -c) -eq 1 ]]; then
+      xdotool type --delay 50 -- "$c"
+    else  # bound to a key of its own by bind_keysyms
+      xdotool key --delay 50 "$(printf 'U%04X' "'$c")"
+    fi
+  done
+  sleep 0.1
+}
+next_field() { xdotool key --delay 50 Tab; sleep 0.15; }
+# Gives every non-ASCII character of the record a key of its own for the
+# whole run. Left to itself, xdotool binds such a character to a spare key
+# just for the moment it presses it and then unbinds it, so a program that
+# reads the press a frame later finds the key unbound and the character is
+# gone: a fault of the test harness, not of the program. Key repeat goes off
+# too: on a loaded machine a key can stay down past the repeat delay.
+bind_keysyms() {
+  python3 - "$1" <<'PY'
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
+x.XGetKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int, ctypes.POINTER(ctypes.c_int)]
+x.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+x.XDisplayKeycodes.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p]
+x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+display = x.XOpenDisplay(None)
+low, high, per = ctypes.c_int(), ctypes.c_int(), ctypes.c_int()
+x.XDisplayKeycodes(display, ctypes.byref(low), ctypes.byref(high))
+count = high.value - low.value + 1
+table = x.XGetKeyboardMapping(display, low.value, count, ctypes.byref(per))
+unbound = [low.value + i for i in range(count) if not any(table[i * per.value + j] for j in range(per.value))]
+characters = sorted({c for c in sys.argv[1] if ord(c) > 0x7E})
+if len(characters) > len(unbound) - 1:  # one spare key stays free for xdotool
+    sys.exit("not enough unbound keys")
+for keycode, c in zip(unbound[1:], characters):
+    keysym = ord(c) if ord(c) < 0x100 else 0x01000000 | ord(c)
+    x.XChangeKeyboardMapping(display, keycode, 2, (ctypes.c_ulong * 2)(keysym, keysym), 1)
+x.XAutoRepeatOff.argtypes = [ctypes.c_void_p]
+x.XAutoRepeatOff(display)
+x.XSync(display, 0)
+PY
+}
+
+escaped() {  # as the window writes texts
+  local v=${1//\\/\\\\}
+  v=${v//$'\t'/\\t}
+  printf '%s' "${v//$'\n'/\\n}"
+}
+field_holds() { text_is active_field_text "$(escaped "$1")"; }
+first_difference() {  # first_difference WANTED GOT: where they part, and how
+  local wanted=$1 got=$2 i=0
+  while ((i < ${#wanted} && i < ${#got})) && [[ ${wanted:i:1} == "${got:i:1}" ]]; do ((i += 1)); done
+  if ((i < ${#wanted})); then
+    printf "character %d: the key for '%s' (U+%04X) was lost or changed" "$((i + 1))" \
+      "$(escaped "${wanted:i:1}")" "'${wanted:i:1}"
+  else
+    printf "character %d: an extra '%s' arrived" "$((i + 1))" "$(escaped "${got:i:1}")"
+  fi
+}
+fill_field() {  # typed once: the active input must then hold exactly the text
+  local name=$1 value=$2
+  wait_for 5 "the input '$name' to have the keyboard" text_is active_field "$name"
+  type_text "$value"
+  local deadline=$((SECONDS + 5))
+  until field_holds "$value" || ((SECONDS >= deadline)); do sleep 0.1; done
+  field_holds "$value" && return 0
+  local got
+  got=$(text_of active_field_text)
+  got=${got//\\n/$'\n'}
+  fail "'$name' holds '$(escaped "$got")' instead of '$(escaped "$value")': $(first_difference "$value" "$got")"
+}
+
+# fill_form NAME VALUE [NAME VALUE...]: every input of the form from the first
+# name on, in Tab order, each typed once.
+fill_form() {
+  local -a fields=("$@")
+  local f
+  click "First name"
+  for ((f = 0; f < ${#fields[@]}; f += 2)); do
+    fill_field "${fields[f]}" "${fields[f + 1]}"
+    # The date button and its "Clear" button are tab stops between the two.
+    [[ ${fields[f]} == Gender ]] && next_field && next_field
+    ((f + 2 < ${#fields[@]})) && next_field
+  done
+  return 0
+}

@@ -46,6 +46,9 @@ TEST(ConfigDir, FirstUsableVariableWins) {
       {"XDG not valid UTF-8 is skipped", {{"XDG_CONFIG_HOME", "/x\xff"}, {"APPDATA", appdata}},
        fs::path(appdata) / "tovira-qr"},
       {"HOME/.config", {{"HOME", "/home/a"}}, "/home/a/.config/tovira-qr"},
+      // Windows hands the program UTF-8 (its code page); the folder must keep the name.
+      {"APPDATA beyond ASCII", {{"APPDATA", "C:\\Users\\Dvořák 🥜\\AppData\\Roaming"}},
+       fs::path(u8"C:\\Users\\Dvořák 🥜\\AppData\\Roaming") / "tovira-qr"},
       {"temporary directory last", {}, fs::temp_directory_path() / "tovira-qr"},
   };
   for (const auto& c : cases) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "label/label.hpp"
+#include "labelprinter/file.hpp"
 #include "labelprinter/png.hpp"
 #include "qr/qr_image.hpp"
 
@@ -20,7 +21,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const auto label = tovira::compose_m2_label(*qr, tovira::LabelPreset::Mm50x30, argv[3], argv[4]);
-  if (auto saved = labelprinter::save_png(argv[1], label, 300); !saved) {
+  if (auto saved = labelprinter::save_png(labelprinter::path_from_utf8(argv[1]), label, 300); !saved) {
     std::fprintf(stderr, "make_label: %s\n", saved.error().display().c_str());
     return 1;
   }

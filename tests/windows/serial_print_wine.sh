@@ -10,6 +10,8 @@
 set -euo pipefail
 wine_run=$1 prefix=$2 tool=$3 make_label=$4 sim=$5 artifacts=$6
 rm -rf "$artifacts" && mkdir -p "$artifacts/pages"
+# A name beyond ASCII and beyond Latin-1: the tool must open it and say it.
+label="$artifacts/štítek Zoë.png"
 uri='mailto:?to=pd&subject=Wine%20test&body=Ada%20Lovelace%0APhone%3A%20555-0100'
 failures=0
 check() {  # check DESCRIPTION COMMAND...: runs it, reports, counts failures
@@ -29,8 +31,9 @@ cleanup() {  # keeps the script's exit status; the simulator is no child of this
 trap cleanup EXIT
 
 # The label, made by the Windows code.
-"$wine_run" "$prefix" "$make_label" 'Z:'"$artifacts/label.png" "$uri" Ada Lovelace
-[[ -s "$artifacts/label.png" ]] || { echo "FAILED: make_label.exe wrote no label" >&2; exit 1; }
+"$wine_run" "$prefix" "$make_label" 'Z:'"$label" "$uri" Ada Lovelace
+[[ -s "$label" ]] || { echo "FAILED: make_label.exe wrote no label" >&2; exit 1; }
+cp "$label" "$artifacts/label.png"  # for the commands below, split at spaces
 
 # The simulator prints its terminal's path first, then one line per page.
 exec {sim_out}< <("$sim" --out "$artifacts/pages" & echo "pid $!"; wait)
@@ -43,10 +46,11 @@ print_via() {  # print_via COMN ADDRESS
   local port=$1 address=$2 link="$prefix/dosdevices/${1,,}" output page rc=0
   ln -sfn "$pty" "$link"
   links+=("$link")
-  output=$("$wine_run" "$prefix" "$tool" print --address "$address" 'Z:'"$artifacts/label.png" 2>&1) || rc=$?
+  output=$("$wine_run" "$prefix" "$tool" print --address "$address" 'Z:'"$label" 2>&1) || rc=$?
   echo "$output" | tee -a "$artifacts/labelprinter.log"
   check "labelprinter.exe print --address $address exits 0" test "$rc" -eq 0
   check "it reports the port it printed on" grep -qF "on $address" <<<"$output"
+  check "it names the label as given" grep -qF "printed Z:$label (" <<<"$output"
   read -r -t 20 page <&"$sim_out" || page=""
   echo "simulator: $page"
   local png=${page##* }

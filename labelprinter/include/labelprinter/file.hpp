@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "labelprinter/error.hpp"
@@ -18,5 +20,14 @@ namespace labelprinter {
 // or "larger than N bytes" when the file holds more than `max_bytes`.
 [[nodiscard]] Result<std::vector<std::uint8_t>> read_regular_file(const std::filesystem::path& path,
                                                                    std::size_t max_bytes);
+
+// A path from UTF-8 text, and a path as UTF-8 text, alike on every platform.
+// On Windows std::filesystem reads and writes narrow strings in a code page
+// instead, garbling or throwing on names such as "Dvořák"; text for a user
+// and names a user typed go through these. Never throw: on Windows, bytes that
+// are not UTF-8 (or a name holding an unpaired surrogate) come out with
+// U+FFFD in their place. On POSIX both are the identity on the bytes.
+[[nodiscard]] std::filesystem::path path_from_utf8(std::string_view utf8);
+[[nodiscard]] std::string path_to_utf8(const std::filesystem::path& path);
 
 }  // namespace labelprinter

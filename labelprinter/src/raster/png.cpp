@@ -96,7 +96,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> declared_size(std::span<c
 NiimbotError spng_error(int error) { return NiimbotError::invalid_image(spng_strerror(error)); }
 
 bool has_png_extension(const std::filesystem::path& path) {
-  std::string ext = path.extension().string();
+  std::string ext = path_to_utf8(path.extension());
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
   return ext == ".png";
 }

@@ -4,6 +4,8 @@
 #include <limits>
 #include <optional>
 
+#include "labelprinter/file.hpp"
+
 namespace labelprinter::cli {
 
 namespace {
@@ -74,7 +76,7 @@ std::expected<Command, std::string> parse_print(std::span<const std::string_view
       continue;
     }
     if (have_image) return std::unexpected("more than one image given");
-    print.image = std::filesystem::path(std::string(arg));
+    print.image = path_from_utf8(arg);
     have_image = true;
   }
   if (!have_image) return std::unexpected(std::string("no image given"));

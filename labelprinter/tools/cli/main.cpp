@@ -8,10 +8,15 @@
 #include <utility>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "cli_options.hpp"
 #include "labelprinter/address.hpp"
 #include "labelprinter/ble.hpp"
 #include "labelprinter/encoding.hpp"
+#include "labelprinter/file.hpp"
 #include "labelprinter/png.hpp"
 #include "labelprinter/print_task.hpp"
 #include "labelprinter/protocol.hpp"
@@ -48,7 +53,7 @@ Result<void> print_on(T transport, const EncodedImage& image, const PrintOptions
 
 int print_image(const PrintArguments& args) {
   auto picture = load_png(args.image);
-  if (!picture) return fail_with(args.image.string() + ": " + picture.error().message());
+  if (!picture) return fail_with(path_to_utf8(args.image) + ": " + picture.error().message());
   auto fitted = fit_to_label(*picture, args.label);
   if (!fitted) return fail_with(fitted.error().display());
   const auto encode = encode_gray(*fitted, args.threshold);
@@ -69,7 +74,7 @@ int print_image(const PrintArguments& args) {
   });
   const Result<void> printed = opened ? std::move(*opened) : Result<void>(fail(opened.error()));
   if (!printed) return fail_with(printed.error().display());
-  std::printf("printed %s (%ux%u dots, %u %s) on %s\n", args.image.string().c_str(), unsigned{encoded.width},
+  std::printf("printed %s (%ux%u dots, %u %s) on %s\n", path_to_utf8(args.image).c_str(), unsigned{encoded.width},
               unsigned{encoded.height}, unsigned{args.copies}, args.copies == 1 ? "copy" : "copies", via.c_str());
   return 0;
 }
@@ -79,6 +84,10 @@ int print_image(const PrintArguments& args) {
 
 int main(int argc, char** argv) {
   using namespace labelprinter::cli;
+#ifdef _WIN32
+  // The program runs with UTF-8 as its code page; the console shows it so.
+  ::SetConsoleOutputCP(CP_UTF8);
+#endif
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   auto command = parse_command_line(args);
   if (!command) {
