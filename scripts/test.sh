@@ -4,7 +4,9 @@
 #   2. AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/): all tests but the window
 #      and the packaging checks, which the plain build runs;
 #   3. ThreadSanitizer (build-tsan/): the transport tests;
-#   4. fuzzing (build-fuzz/, clang): each fuzz target for 20 s (scripts/fuzz.sh).
+#   4. fuzzing (build-fuzz/, clang): each fuzz target for 20 s (scripts/fuzz.sh);
+#   5. the Windows build (build-windows/, mingw-w64): its tests under Wine
+#      (scripts/build-windows.sh --test).
 # --quick runs step 1 only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -53,5 +55,8 @@ if [[ $quick -eq 0 ]]; then
 
   echo "== Fuzzing (each target 20 s; a crash fails the run)"
   scripts/fuzz.sh || status=1
+
+  echo "== Windows build, tested under Wine"
+  bash scripts/build-windows.sh --test || status=1
 fi
 exit $status
