@@ -4,7 +4,8 @@
 # non-ASCII names typed key by key, generates the code, saves it through the
 # shell's save dialog, and prints on the Linux simulator over a COM port that
 # it remembered in %APPDATA%. The saved PNG and the printed page must scan
-# (zbarimg) to the link the same record gives.
+# (zbarimg) to the link the same record gives. A scan then says that
+# Bluetooth LE is not part of the Windows build.
 #
 # usage: window_wine.sh WINE_RUN WINEPREFIX APP_EXE EXPECTED_URI_EXE SIMULATOR ARTIFACT_DIR
 set -euo pipefail
@@ -148,6 +149,11 @@ for png in "$saved" "$page"; do
 done
 cp "$saved" "$artifacts/saved-qr.png"
 cp "$page" "$artifacts/printed-page.png"
+
+# The Windows build has no Bluetooth LE: a scan says so and lists USB only.
+click "Scan for printers"
+ble_note="Bluetooth LE printing is not available in the Windows build; showing USB printers only."
+wait_for 60 "the scan's note" text_is print_status "$ble_note"
 
 close_window_and_wait
 if grep -qv '^$' "$work/sim.err"; then fail "the simulator reported: $(cat "$work/sim.err")"; fi

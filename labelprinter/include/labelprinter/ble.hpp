@@ -32,6 +32,10 @@ class Central;  // the platform's Bluetooth LE central (BlueZ on Linux)
 struct BleState;
 }  // namespace ble
 
+// The Transport error text of every scan and connection in a build without a
+// Bluetooth LE stack (the Windows build).
+inline constexpr std::string_view kBleUnavailableMessage = "Bluetooth LE printing is not available in the Windows build";
+
 // GATT identifiers of the printer, lower-case standard UUID text.
 inline constexpr std::string_view kPrinterServiceUuid = "e7810a71-73ae-499d-8c15-faa9aef0c3f2";
 inline constexpr std::string_view kPrinterCharacteristicUuid = "bef8d6c9-9c21-4c9e-b632-bd58c1009f9f";
