@@ -1,27 +1,86 @@
 #!/usr/bin/env bash
-# Packs the Windows programs of a cross build into
-# tovira-qr-VERSION-windows-x64.zip and tovira-qr-VERSION-windows-x64-setup.exe
-# (NSIS), both in BUILD_DIR. Called by scripts/build-windows.sh.
+# Makes what a Windows user downloads: tovira-qr-VERSION-windows-x64.zip
+# (a folder of the same name with both programs, the font licence and
+# README.txt) and the installer tovira-qr-VERSION-windows-x64-setup.exe.
 #
-#   scripts/package-windows.sh BUILD_DIR
+#   bash scripts/package-windows.sh
+#       cross-builds (scripts/build-windows.sh), then packs into
+#       build-windows/package/
+#   bash scripts/package-windows.sh --from-build BUILD_DIR [--out OUT_DIR]
+#       packs an existing cross build without building (OUT_DIR defaults to
+#       BUILD_DIR/package)
+#
+# The zip's entries are sorted and every file carries the time of
+# SOURCE_DATE_EPOCH (by default the last commit's), so packing the same
+# programs twice gives the same zip.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
-build=$(cd "${1:?usage: package-windows.sh BUILD_DIR}" && pwd)
-version=$(sed -n 's/^project(tovira_qr VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+
+usage() { echo "usage: package-windows.sh [--from-build BUILD_DIR] [--out OUT_DIR]" >&2; exit 2; }
+build="" out=""
+while [[ $# -gt 0 ]]; do
+  case $1 in
+    --from-build) [[ $# -ge 2 ]] || usage; build=$2; shift 2 ;;
+    --out) [[ $# -ge 2 ]] || usage; out=$2; shift 2 ;;
+    *) usage ;;
+  esac
+done
+
+if [[ -z "$build" ]]; then
+  bash "$here/build-windows.sh"
+  build="$root/build-windows"
+fi
+started=$(date +%s.%N)
+build=$(cd "$build" && pwd)
+out=${out:-$build/package}
+
+for tool in x86_64-w64-mingw32-strip zip makensis; do
+  command -v "$tool" >/dev/null ||
+    { echo "package-windows: $tool is missing (bash scripts/deps.sh windows installs it)" >&2; exit 1; }
+done
+
+# The version the programs were built with, not whatever the sources say now.
+version=$(sed -n 's/.*kVersion = "\(.*\)";.*/\1/p' "$build/generated/tovira/version.hpp" 2>/dev/null || true)
+[[ -n "$version" ]] || { echo "package-windows: $build is no configured cross build" >&2; exit 1; }
+gui="$build/src/app/tovira-qr.exe"
+cli="$build/labelprinter/tools/cli/labelprinter.exe"
+icon="$build/src/app/tovira-qr.ico"
+for file in "$gui" "$cli" "$icon"; do
+  [[ -f "$file" ]] || { echo "package-windows: $file is missing; build first" >&2; exit 1; }
+done
+
 name="tovira-qr-$version-windows-x64"
-stage="$build/package/$name"
+# strip stamps the .exe headers with this time too.
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null || date +%s)}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+work=$(mktemp -d "$out/.stage.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+stage="$work/$name"
+mkdir "$stage"
 
-rm -rf "$build/package" && mkdir -p "$stage"
-cp "$build/src/app/tovira-qr.exe" "$build/labelprinter/tools/cli/labelprinter.exe" "$stage/"
+cp "$gui" "$cli" "$root/assets/fonts/UBUNTU-FONT-LICENCE.txt" "$stage/"
+# The symbol tables are most of each file and of no use to a user.
 x86_64-w64-mingw32-strip "$stage"/*.exe
-cp "$root/assets/fonts/UBUNTU-FONT-LICENCE.txt" "$stage/"
-# Windows text files: CRLF line ends.
+# CRLF: older Notepads show a file with bare LF as one line.
 sed -e "s/@VERSION@/$version/" -e 's/$/\r/' "$root/packaging/windows/README.txt" >"$stage/README.txt"
+find "$work" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 
-rm -f "$build/$name.zip"
-(cd "$build/package" && zip -q -X -r "$build/$name.zip" "$name")
-makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DOUTFILE="$build/$name-setup.exe" \
-  "$root/packaging/windows/installer.nsi" >/dev/null
-echo "$build/$name.zip"
-echo "$build/$name-setup.exe"
+zip_file="$out/$name.zip"
+setup="$out/$name-setup.exe"
+rm -f "$zip_file" "$setup"
+# zip stores local times: UTC keeps the zip the same wherever it is made.
+(cd "$work" && find "$name" | LC_ALL=C sort | TZ=UTC zip -q -X -@ "$zip_file")
+
+if ! log=$(makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DICON="$icon" -DOUTFILE="$setup" \
+             "$root/packaging/windows/installer.nsi" 2>&1); then
+  echo "$log" >&2
+  exit 1
+fi
+
+seconds=$(awk -v a="$started" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
+for file in "$zip_file" "$setup"; do
+  printf '%s (%s bytes)\n' "$file" "$(stat -c %s "$file")"
+done
+echo "package-windows: packed in $seconds s"

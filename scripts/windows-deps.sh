@@ -61,13 +61,18 @@ unpack() {  # unpack NAME -> prints the unpacked source folder
 # --- recipes: recipe_NAME PREFIX ---------------------------------------------
 
 # Debian's libz-mingw-w64-dev provides the library; only a .pc file is needed.
+# It points at a folder holding the static libz.a alone: beside it in the
+# sysroot lies the import library libz.dll.a, which CMake would pick, and the
+# programs would then need zlib1.dll.
 recipe_zlib() {
   mkdir -p "$1/lib/pkgconfig"
+  ln -s "/usr/$host/lib/libz.a" "$1/lib/libz.a"
   cat >"$1/lib/pkgconfig/zlib.pc" <<EOF
+prefix=$1
 Name: zlib
 Description: zlib from the cross compiler's sysroot
 Version: 1.2.13
-Libs: -lz
+Libs: -L\${prefix}/lib -lz
 Cflags:
 EOF
 }
@@ -94,7 +99,10 @@ EOF
 recipe_freetype() {
   local src
   src=$(unpack freetype)
-  cmake_dep "$src" "$1" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+  # The same static zlib as libspng: FreeType's own copy of zlib would
+  # define the same symbols a second time in the programs.
+  cmake_dep "$src" "$1" -DFT_REQUIRE_ZLIB=ON -DZLIB_LIBRARY="/usr/$host/lib/libz.a" \
+    -DZLIB_INCLUDE_DIR="/usr/$host/include" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 }
 

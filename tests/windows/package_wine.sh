@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# What a Windows user downloads, checked as they would meet it: the zip holds
+# exactly the programs, the licence and the README; both programs are 64-bit,
+# of the right subsystem and need no DLL that Windows lacks; the installer,
+# run silently under Wine, installs into Program Files with a Start-menu entry
+# and an Apps & features entry, the installed tool runs, and the uninstaller
+# takes it all away again.
+#
+#   package_wine.sh WINE_RUN WINEPREFIX PACKAGE_SCRIPT BUILD_DIR VERSION LICENCE ARTIFACTS
+#
+# The installer runs in a throw-away copy of WINEPREFIX, so the prefix the
+# other tests share keeps no registry entries or files of it.
+set -euo pipefail
+wine_run=$1 shared_prefix=$2 package=$3 build=$4 version=$5 licence=$6 artifacts=$7
+rm -rf "$artifacts" && mkdir -p "$artifacts"
+name="tovira-qr-$version-windows-x64"
+failures=0
+check() {  # check DESCRIPTION COMMAND...: runs it, reports, counts failures
+  local what=$1
+  shift
+  if "$@"; then echo "ok: $what"; else echo "FAILED: $what" >&2; failures=$((failures + 1)); fi
+}
+same_lines() {  # same_lines EXPECTED ACTUAL: equal, or both shown
+  [[ "$1" == "$2" ]] && return 0
+  printf 'expected:\n%s\nfound:\n%s\n' "$1" "$2" >&2
+  return 1
+}
+
+# --- the zip and the installer ----------------------------------------------
+bash "$package" --from-build "$build" --out "$artifacts/out" | tee "$artifacts/package.log"
+zip_file="$artifacts/out/$name.zip"
+setup="$artifacts/out/$name-setup.exe"
+for file in "$zip_file" "$setup"; do
+  [[ -s "$file" ]] || { echo "FAILED: no $file" >&2; exit 1; }
+  echo "size: $(basename "$file") $(stat -c %s "$file") bytes"
+done
+
+# Packing the same build again gives the same bytes.
+bash "$package" --from-build "$build" --out "$artifacts/again" >/dev/null
+check "packing twice gives the same zip" cmp -s "$zip_file" "$artifacts/again/$name.zip"
+check "packing twice gives the same installer" cmp -s "$setup" "$artifacts/again/$name-setup.exe"
+rm -rf "$artifacts/again"
+
+check "the zip holds exactly the programs, the licence and the README in one folder" same_lines \
+  "$(printf '%s\n' "$name/" "$name/README.txt" "$name/UBUNTU-FONT-LICENCE.txt" "$name/labelprinter.exe" \
+       "$name/tovira-qr.exe")" \
+  "$(unzip -Z1 "$zip_file" | LC_ALL=C sort)"
+unzip -q "$zip_file" -d "$artifacts/unzipped"
+files="$artifacts/unzipped/$name"
+check "README.txt names the version" grep -q "^Tovira QR $version for Windows" "$files/README.txt"
+check "README.txt has no placeholder left" test -z "$(grep -F '@VERSION@' "$files/README.txt")"
+check "the licence is the font's, unchanged" cmp -s "$licence" "$files/UBUNTU-FONT-LICENCE.txt"
+
+# --- the programs -----------------------------------------------------------
+# Windows' own DLLs: anything else (a MinGW runtime, zlib1.dll, glfw3.dll)
+# means a library was linked as a DLL that the package does not ship.
+allowed="advapi32.dll bcrypt.dll cfgmgr32.dll comctl32.dll comdlg32.dll dwmapi.dll gdi32.dll imm32.dll
+kernel32.dll msvcrt.dll ntdll.dll ole32.dll oleaut32.dll opengl32.dll setupapi.dll shell32.dll
+shlwapi.dll user32.dll uxtheme.dll version.dll winmm.dll ws2_32.dll"
+pe_check() {  # pe_check EXE SUBSYSTEM_LINE
+  local exe=$1 subsystem=$2 headers dll foreign=()
+  headers=$(x86_64-w64-mingw32-objdump -p "$files/$exe")
+  check "$exe is PE32+ for x86-64" \
+    grep -qE 'file format pei-x86-64' <<<"$headers"
+  check "$exe has the PE32+ optional header" grep -qE '^Magic[[:space:]]+020b' <<<"$headers"
+  check "$exe is of the $subsystem subsystem" \
+    grep -qE "^Subsystem[[:space:]]+[0-9a-f]+[[:space:]]+\(Windows $subsystem\)" <<<"$headers"
+  while read -r dll; do
+    grep -qwF "$dll" <<<"$allowed" || foreign+=("$dll")
+  done < <(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers" | tr '[:upper:]' '[:lower:]')
+  [[ ${#foreign[@]} -eq 0 ]] || echo "$exe imports: ${foreign[*]}" >&2
+  check "$exe imports only Windows' own DLLs" test ${#foreign[@]} -eq 0
+}
+pe_check tovira-qr.exe GUI
+pe_check labelprinter.exe CUI
+
+resources=$(x86_64-w64-mingw32-windres -i "$files/tovira-qr.exe" -O rc 2>/dev/null || true)
+check "tovira-qr.exe carries its icon" grep -q 'RT_GROUP_ICON' <<<"$resources"
+check "tovira-qr.exe names itself Tovira QR" grep -qF 'VALUE "ProductName", "Tovira QR"' <<<"$resources"
+check "tovira-qr.exe carries version $version" grep -qF "VALUE \"ProductVersion\", \"$version\"" <<<"$resources"
+
+# --- the installer under Wine -----------------------------------------------
+prefix=$(mktemp -d)
+wineserver=/usr/lib/wine/wineserver
+cleanup() {
+  local status=$?
+  WINEPREFIX="$prefix" "$wineserver" -k 2>/dev/null || true
+  WINEPREFIX="$prefix" timeout 60 "$wineserver" -w 2>/dev/null || true
+  rm -rf "$prefix"
+  exit "$status"
+}
+trap cleanup EXIT
+cp -a "$shared_prefix/." "$prefix/"
+# No menu entries on this machine for the shortcut the installer makes.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+wine() { "$wine_run" "$prefix" "$@"; }
+settle() { WINEPREFIX="$prefix" timeout 120 "$wineserver" -w; }  # every process done, registry on disk
+
+started=$(date +%s.%N)
+rc=0
+wine "Z:$setup" /S || rc=$?
+settle
+echo "installer ran in $(awk -v a="$started" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }') s"
+check "the silent installer exits 0" test "$rc" -eq 0
+
+installed="$prefix/drive_c/Program Files/Tovira QR"
+menu="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\ToviraQR'
+check "it installs the four files and the uninstaller into Program Files" same_lines \
+  "$(printf '%s\n' README.txt UBUNTU-FONT-LICENCE.txt labelprinter.exe tovira-qr.exe uninstall.exe)" \
+  "$(find "$installed" -mindepth 1 -maxdepth 1 -printf '%f\n' 2>/dev/null | LC_ALL=C sort)"
+for file in tovira-qr.exe labelprinter.exe UBUNTU-FONT-LICENCE.txt README.txt; do
+  check "the installed $file is the zip's" cmp -s "$files/$file" "$installed/$file"
+done
+check "it adds a Start-menu shortcut for all users" test -s "$menu/Tovira QR.lnk"
+entry=$(wine reg query "$key" 2>/dev/null | tr -d '\r' || true)
+echo "$entry" >"$artifacts/uninstall-entry.txt"
+check "Apps & features lists Tovira QR" grep -qE 'DisplayName[[:space:]]+REG_SZ[[:space:]]+Tovira QR$' <<<"$entry"
+check "with version $version" grep -qE "DisplayVersion[[:space:]]+REG_SZ[[:space:]]+$version\$" <<<"$entry"
+check "and its uninstaller" grep -qF 'C:\Program Files\Tovira QR\uninstall.exe' <<<"$entry"
+
+rc=0
+output=$(wine 'C:\Program Files\Tovira QR\labelprinter.exe' --help 2>&1) || rc=$?
+echo "$output" >"$artifacts/labelprinter-help.txt"
+check "the installed labelprinter.exe --help exits 0" test "$rc" -eq 0
+check "and lists the print command" grep -qw print <<<"$output"
+
+# The uninstaller copies itself to the temporary folder and returns at once;
+# the copy does the work, so wait for every process in the prefix.
+rc=0
+wine 'C:\Program Files\Tovira QR\uninstall.exe' /S || rc=$?
+settle
+check "the silent uninstaller exits 0" test "$rc" -eq 0
+check "it removes the program folder" test ! -e "$installed"
+check "it removes the Start-menu shortcut" test ! -e "$menu/Tovira QR.lnk"
+rc=0
+wine reg query "$key" >/dev/null 2>&1 || rc=$?
+check "it removes the Apps & features entry" test "$rc" -ne 0
+
+[[ $failures -eq 0 ]] || { echo "$failures check(s) failed" >&2; exit 1; }
+echo "all checks passed"
