@@ -65,7 +65,7 @@ std::string ble_skipped_message(const NiimbotError& error) {
                                                               "Not Authorized", "Rejected send message"};
   static constexpr std::array<std::string_view, 4> kOff = {"Not Ready", "NotReady", "Not Powered", "Blocked"};
   const std::string& text = error.message();
-  if (text == labelprinter::kBleUnavailableMessage) return text + "; showing USB printers only.";
+  if (text == labelprinter::kBleUnavailableMessage) return std::string(kBleUnavailableNote);
   if (text == "no bluetooth adapter found") return "No Bluetooth adapter found; showing USB printers only.";
   if (mentions_any(text, kDenied)) return "Bluetooth access was denied; showing USB printers only.";
   if (mentions_any(text, kOff)) return "Bluetooth is off; showing USB printers only.";

@@ -125,7 +125,8 @@ void PrintState::start_scan(std::function<void()> request_repaint) {
       }
       found = merge_devices(std::move(found), ble ? *ble : std::vector<PrinterDeviceEntry>{});
       if (found.empty()) {
-        send(PrintStatus::failed(std::string(kNoPrintersMessage)));
+        const bool ble_unavailable = !ble && ble.error() == kBleUnavailableNote;
+        send(PrintStatus::failed(std::string(ble_unavailable ? kNoUsbPrintersMessage : kNoPrintersMessage)));
         return;
       }
       sender.send(std::move(found));

@@ -4,8 +4,8 @@
 # non-ASCII names typed key by key, generates the code, saves it through the
 # shell's save dialog, and prints on the Linux simulator over a COM port that
 # it remembered in %APPDATA%. The saved PNG and the printed page must scan
-# (zbarimg) to the link the same record gives. A scan then says that
-# Bluetooth LE is not part of the Windows build.
+# (zbarimg) to the link the same record gives. A scan then finds no USB
+# printer and says that Bluetooth LE is not part of the Windows build.
 #
 # usage: window_wine.sh WINE_RUN WINEPREFIX APP_EXE EXPECTED_URI_EXE SIMULATOR ARTIFACT_DIR
 set -euo pipefail
@@ -150,10 +150,11 @@ done
 cp "$saved" "$artifacts/saved-qr.png"
 cp "$page" "$artifacts/printed-page.png"
 
-# The Windows build has no Bluetooth LE: a scan says so and lists USB only.
+# The Windows build has no Bluetooth LE: a scan that finds no USB printer
+# asks for one and does not suggest turning Bluetooth on.
 click "Scan for printers"
-ble_note="Bluetooth LE printing is not available in the Windows build; showing USB printers only."
-wait_for 60 "the scan's note" text_is print_status "$ble_note"
+no_usb="No Niimbot printers found. Connect USB-C; Bluetooth LE printing is not available in the Windows build."
+wait_for 60 "the scan's result" text_is print_status "$no_usb"
 
 close_window_and_wait
 if grep -qv '^$' "$work/sim.err"; then fail "the simulator reported: $(cat "$work/sim.err")"; fi
