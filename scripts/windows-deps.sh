@@ -132,12 +132,6 @@ recipe_libserialport() {
     >_configure.log && make -j"$jobs" >_build.log && make install >_install.log)
 }
 
-# Asio is headers only and the same on every platform: Debian's libasio-dev.
-recipe_asio() {
-  mkdir -p "$1/include"
-  cp -r /usr/include/asio /usr/include/asio.hpp "$1/include/"
-}
-
 # The tests' second QR encoder: one source file, built by a small wrapper.
 recipe_qr_code_generator() {
   local src wrapper="$work/qrcodegen-wrapper"
@@ -158,7 +152,6 @@ recipe_googletest() {
 source_key() {  # the identity of a library's source
   case $1 in
     zlib) dpkg-query -W -f='${Version}' libz-mingw-w64-dev ;;
-    asio) dpkg-query -W -f='${Version}' libasio-dev ;;
     googletest) dpkg-query -W -f='${Version}' googletest ;;
     qr_code_generator)
       awk '$1 == "qr-code-generator" { print $5 }' "$here/debian-sources.lock"
@@ -187,6 +180,6 @@ ensure() {
   echo "$prefix"
 }
 
-for name in zlib libspng freetype qrencode glfw3 fmtlib libserialport asio googletest qr_code_generator; do
+for name in zlib libspng freetype qrencode glfw3 fmtlib libserialport googletest qr_code_generator; do
   ensure "$name"
 done

@@ -32,12 +32,7 @@ cleanup() {
 trap cleanup EXIT
 
 # --- the simulated printer ---------------------------------------------------
-mkdir -p "$work/pages"
-"$sim" --out "$work/pages" >"$work/sim.out" 2>"$work/sim.err" &
-sim_pid=$!
-for _ in $(seq 100); do [[ -s $work/sim.out ]] && break; sleep 0.05; done
-pty=$(head -n1 "$work/sim.out")
-[[ -e $pty ]] || fail "the simulator gave no terminal path (got '$pty')"
+start_simulator
 log "simulator on $pty"
 
 # --- a fresh configuration remembering that printer --------------------------
@@ -126,17 +121,7 @@ save_as "Save sticker layout" "$out/sticker.png" "Saved sticker layout to"
 save_as "Save M2 label layout" "$out/label.png" "Saved M2 label layout to"
 
 # --- printing ------------------------------------------------------------------
-# The print panel sits low in the right column: scroll it into view.
-for _ in $(seq 30); do
-  has_rect "Print to Niimbot M2" && break
-  xdotool mousemove --window "$window" 860 400 click 5
-  sleep 0.2
-done
-click "Print to Niimbot M2"
-wait_for 60 "the print status" text_is print_status "Print job sent to the M2."
-wait_for 10 "the printed page" grep -q '^page 1 ' "$work/sim.out"
-page=$(grep '^page 1 ' "$work/sim.out" | head -n1 | awk '{ print $4 }')
-[[ -s $page ]] || fail "the simulator's page '$page' is missing"
+print_from_window 60
 
 remembered=$(cat "$XDG_CONFIG_HOME/tovira-qr/last-printer.txt")
 [[ "$remembered" == "usb:$pty" ]] || fail "last-printer.txt holds '$remembered', not 'usb:$pty'"

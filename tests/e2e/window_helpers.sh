@@ -40,6 +40,33 @@ has_rect() { [[ -n "$(center_of "$1")" ]]; }
 text_is() { [[ "$(text_of "$1")" == "$2" ]]; }
 text_starts() { [[ "$(text_of "$1")" == "$2"* ]]; }
 
+# start_simulator: the printer simulator ($sim) on a pseudo-terminal, its
+# pages in $work/pages; sets sim_pid and pty.
+start_simulator() {
+  mkdir -p "$work/pages"
+  "$sim" --out "$work/pages" >"$work/sim.out" 2>"$work/sim.err" &
+  sim_pid=$!
+  for _ in $(seq 100); do [[ -s $work/sim.out ]] && break; sleep 0.05; done
+  pty=$(head -n1 "$work/sim.out")
+  [[ -e $pty ]] || fail "the simulator gave no terminal path (got '$pty')"
+}
+
+# print_from_window SECONDS: scrolls the print panel (low in the right
+# column) into view, prints, and waits up to SECONDS for the job to be done
+# and for the simulator's first page; sets `page` to its PNG.
+print_from_window() {
+  for _ in $(seq 30); do
+    has_rect "Print to Niimbot M2" && break
+    xdotool mousemove --window "$window" 860 400 click 5
+    sleep 0.2
+  done
+  click "Print to Niimbot M2"
+  wait_for "$1" "the print status" text_is print_status "Print job sent to the M2."
+  wait_for 10 "the printed page" grep -q '^page 1 ' "$work/sim.out"
+  page=$(grep '^page 1 ' "$work/sim.out" | head -n1 | awk '{ print $4 }')
+  [[ -s $page ]] || fail "the simulator's page '$page' is missing"
+}
+
 click() {
   local at
   wait_for 10 "'$1' on screen" has_rect "$1"

@@ -14,12 +14,8 @@ set -euo pipefail
 wine_run=$1 shared_prefix=$2 package=$3 build=$4 version=$5 licence=$6 artifacts=$7
 rm -rf "$artifacts" && mkdir -p "$artifacts"
 name="tovira-qr-$version-windows-x64"
-failures=0
-check() {  # check DESCRIPTION COMMAND...: runs it, reports, counts failures
-  local what=$1
-  shift
-  if "$@"; then echo "ok: $what"; else echo "FAILED: $what" >&2; failures=$((failures + 1)); fi
-}
+# shellcheck source=checks.sh
+source "$(dirname "$0")/checks.sh"
 same_lines() {  # same_lines EXPECTED ACTUAL: equal, or both shown
   [[ "$1" == "$2" ]] && return 0
   printf 'expected:\n%s\nfound:\n%s\n' "$1" "$2" >&2

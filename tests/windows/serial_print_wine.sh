@@ -13,12 +13,8 @@ rm -rf "$artifacts" && mkdir -p "$artifacts/pages"
 # A name beyond ASCII and beyond Latin-1: the tool must open it and say it.
 label="$artifacts/štítek Zoë.png"
 uri='mailto:?to=pd&subject=Wine%20test&body=Ada%20Lovelace%0APhone%3A%20555-0100'
-failures=0
-check() {  # check DESCRIPTION COMMAND...: runs it, reports, counts failures
-  local what=$1
-  shift
-  if "$@"; then echo "ok: $what"; else echo "FAILED: $what" >&2; failures=$((failures + 1)); fi
-}
+# shellcheck source=checks.sh
+source "$(dirname "$0")/checks.sh"
 
 sim_pid=""
 links=()

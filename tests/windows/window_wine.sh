@@ -41,12 +41,7 @@ cleanup() {
 trap cleanup EXIT
 
 # --- the simulated printer, as COM7 of the prefix ------------------------------
-mkdir -p "$work/pages"
-"$sim" --out "$work/pages" >"$work/sim.out" 2>"$work/sim.err" &
-sim_pid=$!
-for _ in $(seq 100); do [[ -s $work/sim.out ]] && break; sleep 0.05; done
-pty=$(head -n1 "$work/sim.out")
-[[ -e $pty ]] || fail "the simulator gave no terminal path (got '$pty')"
+start_simulator
 com_link="$prefix/dosdevices/com7"
 ln -sfn "$pty" "$com_link"
 mkdir -p "$appdata_dir"
@@ -130,16 +125,7 @@ wait_for 30 "the saved status" text_is export_status "$(escaped "Saved QR code t
 xdotool windowfocus --sync "$window"
 
 # --- printing to the remembered COM port --------------------------------------------
-for _ in $(seq 30); do
-  has_rect "Print to Niimbot M2" && break
-  xdotool mousemove --window "$window" 860 400 click 5
-  sleep 0.2
-done
-click "Print to Niimbot M2"
-wait_for 90 "the print status" text_is print_status "Print job sent to the M2."
-wait_for 10 "the printed page" grep -q '^page 1 ' "$work/sim.out"
-page=$(grep '^page 1 ' "$work/sim.out" | head -n1 | awk '{ print $4 }')
-[[ -s $page ]] || fail "the simulator's page '$page' is missing"
+print_from_window 90
 [[ $(cat "$memory") == "usb:COM7" ]] || fail "last-printer.txt holds '$(cat "$memory")', not 'usb:COM7'"
 
 for png in "$saved" "$page"; do
