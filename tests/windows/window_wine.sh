@@ -79,6 +79,9 @@ window=$(xdotool search --sync --name '^Tovira QR$' | head -n1)
 xdotool windowfocus --sync "$window"
 sleep 0.5
 import -window "$window" "$artifacts/first-frame.png"
+# Without Bluetooth LE in the build, the print panel asks for USB only.
+wait_for 5 "the USB-only hint" has_rect "Scan for an M2 connected over USB, then print the QR label."
+wait_for 5 "the USB-only empty list" has_rect "No printers found yet. Connect USB-C, then scan."
 
 click "dob"
 click "day 4"

@@ -32,6 +32,14 @@ class Central;  // the platform's Bluetooth LE central (BlueZ on Linux)
 struct BleState;
 }  // namespace ble
 
+// Whether this build prints over Bluetooth LE: not the Windows build, whose
+// headers carry no Bluetooth LE API.
+#ifdef _WIN32
+inline constexpr bool kBleAvailable = false;
+#else
+inline constexpr bool kBleAvailable = true;
+#endif
+
 // The Transport error text of every scan and connection in a build without a
 // Bluetooth LE stack (the Windows build).
 inline constexpr std::string_view kBleUnavailableMessage = "Bluetooth LE printing is not available in the Windows build";

@@ -11,6 +11,7 @@
 #include "app/ui_common.hpp"
 #include "app/widget_rects.hpp"
 #include "label/label_layout.hpp"
+#include "labelprinter/ble.hpp"
 #include "print/print_state.hpp"
 #include "qr/qr_state.hpp"
 
@@ -111,7 +112,9 @@ void draw_print_panel(PrintState& state, LabelSettings& settings, const QrState&
   state.drain_messages(request_repaint);
 
   ui::heading("Print to Niimbot M2");
-  ui::label("Scan for a nearby M2 over USB or Bluetooth, then print the QR label.");
+  // A build without Bluetooth LE does not send the user looking for it.
+  ui::label(labelprinter::kBleAvailable ? "Scan for a nearby M2 over USB or Bluetooth, then print the QR label."
+                                        : "Scan for an M2 connected over USB, then print the QR label.");
   const bool is_busy = state.busy();
   // The state keeps its last render, so this costs nothing per frame.
   const bool qr_ready = qr.ready();
@@ -120,7 +123,8 @@ void draw_print_panel(PrintState& state, LabelSettings& settings, const QrState&
   if (!state.devices.empty())
     printer_list(state.devices, state.selected);
   else
-    ui::label("No printers found yet. Connect USB-C or power on Bluetooth, then scan.");
+    ui::label(labelprinter::kBleAvailable ? "No printers found yet. Connect USB-C or power on Bluetooth, then scan."
+                                          : "No printers found yet. Connect USB-C, then scan.");
   density_row(state.density);
   label_row(settings.preset);
 
