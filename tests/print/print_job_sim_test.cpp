@@ -3,6 +3,7 @@
 // job ends on a faulty link.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +34,20 @@ int thread_count() {
     if (line.starts_with("Threads:")) return std::stoi(line.substr(8));
   }
   return -1;
+}
+
+// The thread count once it has come down to `expected`, or after 2 s. The
+// kernel wakes a joining thread before it drops the joined one from the
+// count, so for a moment a joined thread is still counted; a thread that was
+// never joined stays counted.
+int thread_count_settled(int expected) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  int count = thread_count();
+  while (count > expected && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    count = thread_count();
+  }
+  return count;
 }
 
 // What zbarimg reads from the image, without its line end.
@@ -75,7 +90,7 @@ TEST_F(PrintJobSim, A50x30LabelArrivesDotForDotAndScansBackToTheLink) {
   FastClock clock;
   auto printed = print_label("usb:" + *port, qr_, 3, LabelPreset::Mm50x30, "Ada", "Lovelace", clock);
   ASSERT_TRUE(printed) << printed.error();
-  EXPECT_EQ(thread_count(), threads_before);  // the heartbeat went with the transport
+  EXPECT_EQ(thread_count_settled(threads_before), threads_before);  // the heartbeat went with the transport
 
   const auto page_path = out_ / "page-1.png";
   EXPECT_EQ(sim.read_line(), "page 1 568x354 " + page_path.string());
@@ -124,7 +139,7 @@ TEST_F(PrintJobSim, FaultyLinksEndTheJobWithItsMessage) {
 
     FastClock clock;
     auto printed = print_label("usb:" + *port, qr_, 3, LabelPreset::Mm50x30, "Ada", "Lovelace", clock);
-    EXPECT_EQ(thread_count(), threads_before);
+    EXPECT_EQ(thread_count_settled(threads_before), threads_before);
     if (c.expected.empty()) {
       EXPECT_TRUE(printed) << printed.error();
       EXPECT_EQ(sim.read_line(), "page 1 568x354 -");
