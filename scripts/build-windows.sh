@@ -1,75 +1,106 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows programs from this tree:
 #
-#   bash scripts/build-windows.sh          # build-windows/: the .exe files
-#   bash scripts/build-windows.sh --test   # the same, then the tests under Wine
+#   bash scripts/build-windows.sh                    # build-windows/: the .exe files
+#   bash scripts/build-windows.sh --test             # the same, then the tests under Wine
+#   bash scripts/build-windows.sh --host-sim PATH    # the Wine tests use this Linux simulator
+#                                                    # (scripts/test.sh passes the plain build's)
 #
 # Installs what is missing (group "windows" of scripts/packages.txt), builds
 # the libraries from Debian's sources once per machine (scripts/windows-deps.sh
-# caches them outside the clone), then configures and builds build-windows/.
+# caches them outside the clone), creates the Wine prefix while they build,
+# then configures and builds build-windows/. Each step's wall time goes to
+# $TOVIRA_STAGE_LOG when scripts/test.sh runs it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 build="$root/build-windows"
 run_tests=false
-for arg in "$@"; do
-  case $arg in
-    --test) run_tests=true ;;
-    *) echo "usage: build-windows.sh [--test]" >&2; exit 2 ;;
+host_sim=""
+while [[ $# -gt 0 ]]; do
+  case $1 in
+    --test) run_tests=true; shift ;;
+    --host-sim) host_sim=${2:?--host-sim needs a path}; shift 2 ;;
+    *) echo "usage: build-windows.sh [--test] [--host-sim PATH]" >&2; exit 2 ;;
   esac
 done
 
+source "$here/stages.sh"
 # The tests also need the Linux simulator, built from this tree.
 if $run_tests; then bash "$here/deps.sh" build windows; else bash "$here/deps.sh" windows; fi
-export CCACHE_BASEDIR=${CCACHE_BASEDIR:-/work} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
-jobs=${TOVIRA_JOBS:-2}
-seconds() { date +%s.%N; }
-elapsed() { awk -v a="$1" -v b="$(seconds)" 'BEGIN { printf "%.1f", b - a }'; }
-
-started=$(seconds)
-mapfile -t prefixes < <(TOVIRA_JOBS=$jobs bash "$here/windows-deps.sh" "$build/deps-src")
-echo "build-windows: dependencies ready in $(elapsed "$started") s"
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+jobs=${TOVIRA_JOBS:-$(nproc)}
 
 # One Wine prefix per machine and Wine version, created once: wineboot takes
-# a while, and every test program runs in it.
+# a while, mostly waiting, so it runs while the libraries build.
 wine_version=$(/usr/lib/wine/wine64 --version 2>/dev/null | tr -c 'A-Za-z0-9.\n' '_')
 wine_prefix=${TOVIRA_WINE_PREFIX:-${HOME:-/root}/.cache/tovira-qr/wine-prefix-$wine_version}
+export WINEDEBUG=-all
+prefix_pid=""
 if [[ ! -f "$wine_prefix/system.reg" ]]; then
-  started=$(seconds)
-  mkdir -p "$wine_prefix"
-  WINEPREFIX="$wine_prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" /usr/lib/wine/wine64 wineboot -i
-  WINEPREFIX="$wine_prefix" /usr/lib/wine/wineserver -w
-  echo "build-windows: Wine prefix created in $(elapsed "$started") s"
+  (
+    started=$(stage_now)
+    rm -rf "$wine_prefix.partial" && mkdir -p "$wine_prefix.partial"
+    WINEPREFIX="$wine_prefix.partial" WINEDLLOVERRIDES="mscoree,mshtml=" /usr/lib/wine/wine64 wineboot -i
+    WINEPREFIX="$wine_prefix.partial" /usr/lib/wine/wineserver -w
+    # Complete or absent: an interrupted wineboot must not leave a prefix
+    # that later runs take for a finished one.
+    rm -rf "$wine_prefix" && mv "$wine_prefix.partial" "$wine_prefix"
+    stage_row "windows: Wine prefix (beside the libraries)" "$(stage_since "$started")" ok
+  ) &
+  prefix_pid=$!
 fi
+
+started=$(stage_now)
+deps_status=0
+mapfile -t prefixes < <(TOVIRA_JOBS=$jobs bash "$here/windows-deps.sh" "$build/deps-src"; echo "exit:$?") || true
+[[ "${prefixes[-1]}" == "exit:0" ]] || deps_status=1
+unset 'prefixes[-1]'
+stage_row "windows: dependencies" "$(stage_since "$started")" "$([[ $deps_status -eq 0 ]] && echo ok || echo FAILED)"
+
+if [[ -n $prefix_pid ]]; then
+  if ! wait "$prefix_pid"; then
+    stage_row "windows: Wine prefix (beside the libraries)" 0 FAILED
+    echo "build-windows: creating the Wine prefix failed" >&2
+    exit 1
+  fi
+fi
+[[ $deps_status -eq 0 ]] || { echo "build-windows: a Windows dependency failed to build" >&2; exit 1; }
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-host_sim=()
-if $run_tests; then
+if $run_tests && [[ -z $host_sim ]]; then
   # The printer simulator for the build machine: the Windows tool prints to it.
-  started=$(seconds)
-  cmake -S "$root" -B "$build/host" -DCMAKE_BUILD_TYPE=Release -DTOVIRA_BUILD_GUI=OFF -DBUILD_TESTING=OFF \
-    "${launcher[@]}" >/dev/null
-  cmake --build "$build/host" -j"$jobs" --target labelprinter-sim >/dev/null
-  host_sim=(-DTOVIRA_HOST_SIM="$build/host/labelprinter/tools/sim/labelprinter-sim")
-  echo "build-windows: Linux simulator built in $(elapsed "$started") s"
+  cmake -S "$root" -B "$build/host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVIRA_BUILD_GUI=OFF \
+    -DBUILD_TESTING=OFF "${launcher[@]}" >/dev/null
+  stage "windows: Linux simulator" cmake --build "$build/host" -j"$jobs" --target labelprinter-sim >/dev/null
+  host_sim="$build/host/labelprinter/tools/sim/labelprinter-sim"
 fi
+host_sim_option=()
+[[ -n $host_sim ]] && host_sim_option=(-DTOVIRA_HOST_SIM="$host_sim")
 
 prefix_list=$(IFS=';'; echo "${prefixes[*]}")
-started=$(seconds)
-cmake -S "$root" -B "$build" -G "Unix Makefiles" \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-w64.cmake" \
-  -DTOVIRA_WINDOWS_PREFIX="$prefix_list" \
-  -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CROSSCOMPILING_EMULATOR="$here/wine-run.sh;$wine_prefix" \
-  -DTOVIRA_BUILD_GUI=ON \
-  "${host_sim[@]}" "${launcher[@]}" >/dev/null
-cmake --build "$build" -j"$jobs"
-echo "build-windows: project built in $(elapsed "$started") s"
+configure_and_build() {
+  cmake -S "$root" -B "$build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-w64.cmake" \
+    -DTOVIRA_WINDOWS_PREFIX="$prefix_list" \
+    -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$here/wine-run.sh;$wine_prefix" \
+    -DTOVIRA_BUILD_GUI=ON \
+    "${host_sim_option[@]}" "${launcher[@]}" >/dev/null &&
+    cmake --build "$build" -j"$jobs"
+}
+stage "windows: project" configure_and_build
 
 if $run_tests; then
-  started=$(seconds)
-  WINEPREFIX="$wine_prefix" ctest --test-dir "$build" --output-on-failure -j1
-  echo "build-windows: Wine tests passed in $(elapsed "$started") s"
+  # One wineserver for every test program: starting it per program costs
+  # about a second each.
+  export WINEPREFIX="$wine_prefix"
+  # (-p: it stays after the last program ends; an already running one is kept.)
+  /usr/lib/wine/wineserver -p 2>/dev/null || true
+  trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
+  # Test programs run two at a time; those that share a COM port, the
+  # display or the installer are marked RUN_SERIAL and run alone.
+  stage "windows: tests under Wine" ctest --test-dir "$build" --output-on-failure -j"$jobs"
 fi

@@ -1,21 +1,42 @@
 #!/usr/bin/env bash
-# Builds and runs every test:
-#   1. the plain build (build-test/): all tests, the window's end-to-end test included;
-#   2. AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/): all tests but the window
-#      and the packaging checks, which the plain build runs;
-#   3. ThreadSanitizer (build-tsan/): the transport tests;
-#   4. fuzzing (build-fuzz/, clang): each fuzz target for 20 s (scripts/fuzz.sh);
-#   5. the Windows build (build-windows/, mingw-w64): its tests under Wine
-#      (scripts/build-windows.sh --test).
-# --quick runs step 1 only.
+# Builds and runs every test, in two lanes that share the machine:
+#
+#   Linux lane, in the foreground, one stage after the other:
+#     1. the plain build (build-test/): all tests, the window's end-to-end
+#        tests and the packaging checks included;
+#     2. AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/): all
+#        tests but the window and the packaging checks, which step 1 runs;
+#     3. ThreadSanitizer (build-tsan/): only the transport tests and what
+#        they need;
+#     4. fuzzing (build-fuzz/, clang): each fuzz target for 20 s.
+#   Windows lane, in the background from the start: the dependencies, the
+#   Wine prefix and the cross build (build-windows/); then, once step 1 has
+#   built the Linux printer simulator, the tests under Wine.
+#
+# A test waits on a window, a pseudo-terminal or Wine far more than it
+# computes, so each lane's waiting is the other's compile time. Every stage
+# runs whatever happens to another; the run fails if any stage fails. It ends
+# with a table of each stage's wall time.
+#
+#   --quick   the plain build and its tests only
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
 quick=0
 [[ "${1:-}" == "--quick" ]] && quick=1
 
-scripts/deps.sh build test
-[[ $quick -eq 1 ]] || scripts/deps.sh fuzz
+source scripts/stages.sh
+run_started=$(stage_now)
+
+# All groups in one apt-get call: each call pays for the package lists.
+if [[ $quick -eq 1 ]]; then
+  stage "packages" scripts/deps.sh build test
+else
+  stage "packages" scripts/deps.sh build test fuzz windows
+fi
+
 jobs=$(nproc)
+export CMAKE_GENERATOR=Ninja
 # ccache keeps compiled objects outside the clone, so a rerun on the same
 # machine rebuilds only what changed; its results are exact, never stale.
 launcher=()
@@ -25,11 +46,19 @@ if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 fi
 
-# configure_and_build DIR [TARGET] -- [CMAKE OPTIONS...]
-configure_and_build() {
-  local dir=$1 target=$2; shift 2
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON "${launcher[@]}" "$@" >/dev/null
-  cmake --build "$dir" -j"$jobs" --target "$target"
+# CI builds carry no debug information: it costs compile and link time and
+# no test reads it. Sanitizer builds keep line tables, so that a report
+# names the line, and -O1, which is all the instrumentation needs.
+plain_flags=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG")
+sanitizer_flags=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS_RELEASE=-O1 -g1 -DNDEBUG"
+                 "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -g1 -DNDEBUG")
+
+# build DIR TARGET [CMAKE OPTIONS...]
+build() {
+  local dir=$1 target=$2
+  shift 2
+  cmake -S . -B "$dir" -DBUILD_TESTING=ON "${launcher[@]}" "$@" >/dev/null &&
+    cmake --build "$dir" -j"$jobs" --target "$target"
 }
 
 # CI holds the project's own code to no warnings (-Wshadow -Wconversion
@@ -37,26 +66,88 @@ configure_and_build() {
 strict=()
 [[ "${CI:-}" == "true" ]] && strict=(-DTOVIRA_WERROR=ON)
 
+# The Windows lane's tests use the plain build's simulator; this file says
+# when it is there ("ok") or will never be ("failed").
+plain_done=$(mktemp "${TMPDIR:-/tmp}/tovira-plain.XXXXXX")
+rm -f "$plain_done"
+host_sim="$root/build-test/labelprinter/tools/sim/labelprinter-sim"
+windows_pid=""
+cleanup() {
+  [[ -f "$plain_done" ]] || echo failed >"$plain_done"
+  if [[ -n $windows_pid ]]; then
+    kill -- "-$windows_pid" 2>/dev/null || true
+  fi
+}
+trap cleanup EXIT
+
+windows_lane() {
+  # Builds run at a lower priority: the other lane's tests wait on timers.
+  nice -n 5 bash scripts/build-windows.sh --host-sim "$host_sim" || return 1
+  until [[ -f "$plain_done" ]]; do sleep 2; done
+  if [[ "$(cat "$plain_done")" != ok ]]; then
+    echo "windows: the plain build failed, so there is no Linux simulator for the Wine tests"
+    stage_row "windows: tests (no simulator)" 0 FAILED
+    return 1
+  fi
+  bash scripts/build-windows.sh --test --host-sim "$host_sim"
+}
+
+if [[ $quick -eq 0 ]]; then
+  echo "== Windows lane started in the background (lines marked [windows])"
+  # Its own process group, so that an interrupted run stops all of it.
+  set -m
+  (
+    started=$(stage_now)
+    set +e
+    windows_lane 2>&1 | sed -u 's/^/[windows] /'
+    lane=${PIPESTATUS[0]}
+    set -e
+    stage_row "windows lane (in the background)" "$(stage_since "$started")" "$([[ $lane -eq 0 ]] && echo ok || echo FAILED)"
+    exit "$lane"
+  ) &
+  windows_pid=$!
+  set +m
+fi
+
 status=0
 echo "== plain build"
-configure_and_build build-test all "${strict[@]}"
-ctest --test-dir build-test --output-on-failure -j"$jobs" || status=1
+if stage "plain: build" build build-test all "${plain_flags[@]}" "${strict[@]}"; then
+  echo ok >"$plain_done"
+  stage "plain: tests" ctest --test-dir build-test --output-on-failure -j"$jobs" || status=1
+else
+  echo failed >"$plain_done"
+  status=1
+fi
 
 if [[ $quick -eq 0 ]]; then
   echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
-  configure_and_build build-asan all -DTOVIRA_SANITIZE=address,undefined -DTOVIRA_BUILD_GUI=OFF
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE install || status=1
+  if stage "asan+ubsan: build" build build-asan all "${sanitizer_flags[@]}" \
+      -DTOVIRA_SANITIZE=address,undefined -DTOVIRA_BUILD_GUI=OFF; then
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      stage "asan+ubsan: tests" ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE install || status=1
+  else
+    status=1
+  fi
 
   echo "== ThreadSanitizer (transport tests)"
-  configure_and_build build-tsan transport_tests -DTOVIRA_SANITIZE=thread -DTOVIRA_BUILD_GUI=OFF
-  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-    ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L transport || status=1
+  if stage "tsan: build" build build-tsan transport_tests "${sanitizer_flags[@]}" \
+      -DTOVIRA_SANITIZE=thread -DTOVIRA_BUILD_GUI=OFF; then
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+      stage "tsan: tests" ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L transport || status=1
+  else
+    status=1
+  fi
 
   echo "== Fuzzing (each target 20 s; a crash fails the run)"
-  scripts/fuzz.sh || status=1
+  stage "fuzz: build and 5 targets x 20 s" scripts/fuzz.sh || status=1
 
-  echo "== Windows build, tested under Wine"
-  bash scripts/build-windows.sh --test || status=1
+  echo "== waiting for the Windows lane"
+  windows_status=0
+  wait "$windows_pid" || windows_status=$?
+  windows_pid=""
+  [[ $windows_status -eq 0 ]] || status=1
 fi
+
+stage_row "whole run" "$(stage_since "$run_started")" "$([[ $status -eq 0 ]] && echo ok || echo FAILED)"
+stage_table
 exit $status

@@ -180,6 +180,34 @@ ensure() {
   echo "$prefix"
 }
 
-for name in zlib libspng freetype qrencode glfw3 fmtlib libserialport googletest qr_code_generator; do
-  ensure "$name"
+names=(zlib libspng freetype qrencode glfw3 fmtlib libserialport googletest qr_code_generator)
+
+# Every tarball first, one after the other: the first fetch on a machine may
+# set up apt's source entry, which parallel fetches would race for.
+for name in "${names[@]}"; do
+  tarball_name=${name//_/-}
+  if grep -q "^$tarball_name " "$here/debian-sources.lock"; then
+    bash "$here/debian-source.sh" "$tarball_name" >/dev/null
+  fi
 done
+
+# Then the libraries, a few at a time: their configure steps run one
+# compiler check after another and leave cores idle. Each writes its folder
+# to a file of its own, and the folders are printed in the list's order.
+parallel=${TOVIRA_DEPS_PARALLEL:-3}
+mkdir -p "$work/prefixes" && rm -f "$work/prefixes"/*
+for name in "${names[@]}"; do
+  while [[ $(jobs -rp | wc -l) -ge $parallel ]]; do wait -n || true; done
+  ( ensure "$name" >"$work/prefixes/$name.tmp" && mv "$work/prefixes/$name.tmp" "$work/prefixes/$name" ) &
+done
+wait
+failed=0
+for name in "${names[@]}"; do
+  if [[ -f "$work/prefixes/$name" ]]; then
+    cat "$work/prefixes/$name"
+  else
+    failed=1
+    echo "windows-deps: building $name failed; its logs are in $work/${name//_/-}/_*.log" >&2
+  fi
+done
+exit $failed

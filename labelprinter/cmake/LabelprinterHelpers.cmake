@@ -19,6 +19,7 @@ function(labelprinter_add_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  _labelprinter_reuse_gtest_pch(${name})
   set(labels ${T_LABELS})
   if(NOT labels)
     set(labels unit)
@@ -34,6 +35,24 @@ function(labelprinter_add_gtest name)
   if("transport" IN_LIST labels)
     set_property(GLOBAL APPEND PROPERTY TRANSPORT_TEST_TARGETS ${name})
   endif()
+endfunction()
+
+# GoogleTest and GoogleMock cost about a second of parsing in every test
+# source; one precompiled header serves all test programs of the build.
+# GCC only: it checks that the header fits each compile and falls back to
+# the plain header where it does not, so sharing is safe there.
+function(_labelprinter_reuse_gtest_pch target)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR CMAKE_VERSION VERSION_LESS 3.16)
+    return()
+  endif()
+  if(NOT TARGET labelprinter_gtest_pch)
+    set(source ${CMAKE_BINARY_DIR}/labelprinter_gtest_pch.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "// The precompiled GoogleTest header's own translation unit.\n")
+    add_library(labelprinter_gtest_pch STATIC ${source})
+    target_link_libraries(labelprinter_gtest_pch PRIVATE GTest::gtest GTest::gmock Threads::Threads)
+    target_precompile_headers(labelprinter_gtest_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM labelprinter_gtest_pch)
 endfunction()
 
 # Marks any other target (a helper program a transport test runs) as needed

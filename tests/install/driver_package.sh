@@ -18,7 +18,11 @@ if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 
-cmake -S "$repo/labelprinter" -B "$work/lp" "${launcher[@]}" >/dev/null
+# What this checks is the package (a standalone configure, the install and
+# both ways of finding it), not the code generation: unoptimised and without
+# debug information, the driver compiles in a fraction of the time.
+quick_build=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS_RELEASE=-O0 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELEASE=-O0 -DNDEBUG")
+cmake -S "$repo/labelprinter" -B "$work/lp" "${quick_build[@]}" "${launcher[@]}" >/dev/null
 cmake --build "$work/lp" -j"$(nproc)" >/dev/null
 cmake --install "$work/lp" --prefix "$work/lp-root" >/dev/null
 
@@ -31,7 +35,8 @@ check() {  # NAME OUTPUT
   echo "driver_package: $1 ok"
 }
 
-cmake -S "$repo/tests/install/consumer" -B "$work/consumer" -DCMAKE_PREFIX_PATH="$work/lp-root" "${launcher[@]}" \
+cmake -S "$repo/tests/install/consumer" -B "$work/consumer" -DCMAKE_PREFIX_PATH="$work/lp-root" "${quick_build[@]}" \
+  "${launcher[@]}" \
   >/dev/null
 cmake --build "$work/consumer" >/dev/null
 check "find_package consumer" "$("$work/consumer/consumer")"
@@ -39,7 +44,7 @@ check "find_package consumer" "$("$work/consumer/consumer")"
 pc_dir=$(dirname "$(find "$work/lp-root" -name labelprinter.pc)")
 flags=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --cflags --libs --static labelprinter)
 # shellcheck disable=SC2086  # the flags are words
-g++ -std=c++23 "$repo/tests/install/consumer/main.cpp" -o "$work/pc-consumer" $flags
+g++ -std=c++23 -O0 "$repo/tests/install/consumer/main.cpp" -o "$work/pc-consumer" $flags
 check "pkg-config consumer" "$("$work/pc-consumer")"
 
 test -x "$work/lp-root/bin/labelprinter"
