@@ -82,7 +82,7 @@ if [[ "$listed" != "SHA256:$sha256" ]]; then
   exit 1
 fi
 mkdir -p "$cache"
-/usr/lib/apt/apt-helper download-file "$uri" "$target.part" "SHA256:$sha256" >&2
+/usr/lib/apt/apt-helper -o APT::Sandbox::User=root download-file "$uri" "$target.part" "SHA256:$sha256" >&2
 mv "$target.part" "$target"
 verified || { echo "debian-source: $target does not match its SHA-256" >&2; exit 1; }
 echo "$target"

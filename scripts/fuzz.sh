@@ -51,8 +51,11 @@ if tarball=$(scripts/debian-source.sh libspng); then
 else
   echo "fuzz.sh: libspng sources unavailable; the PNG target uses the uninstrumented system library" >&2
 fi
+# -O1 with line tables: what libFuzzer and the sanitizers need, in less
+# compile time than a full optimised build with debug information.
 cmake -S "$fuzz_dir" -B "$build" -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 "${launcher[@]}" \
-  "${spng[@]}" >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" "${spng[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}

@@ -64,6 +64,8 @@ bind_keysyms "$first$last$parent$health$phone" || fail "could not bind keys for 
 # Windows. Wine hands Unix variables to the program: paths go as Z: paths.
 # The prefix's server is started here, so that what it prints (a dump of its
 # objects when it ends) stays out of the program's own error output.
+# A server kept alive for the other tests (-p) would never end by itself.
+WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null || true
 WINEPREFIX=$prefix /usr/lib/wine/wineserver -w
 WINEPREFIX=$prefix /usr/lib/wine/wineserver -p 2>"$work/wineserver.err"
 started=$(date +%s.%N)

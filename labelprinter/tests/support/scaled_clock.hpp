@@ -1,10 +1,17 @@
 // A test clock for exchanges with real processes: time moves only when
-// something sleeps on it (like ManualClock), but each sleep also waits a
-// twentieth of its length for real, so the fake's answers, which take real
-// milliseconds, arrive within the transport's 5-second deadlines while those
-// deadlines cost a quarter of a second.
+// something sleeps on it (like ManualClock), and each sleep also waits for
+// real, in one of two ways:
+//  - pacing (sleeps of 100 ms and more: the settle before page end, the
+//    status polls, the heartbeat) waits a twentieth of its length, so a
+//    whole job takes a fraction of a second;
+//  - a wait for an answer (the transports poll in steps of a few ms) waits
+//    its full length, so a deadline on an answer from another process is a
+//    real deadline: a fake peer slowed down by a loaded machine still
+//    answers within the transport's 5 seconds.
+// A test that waits for a deadline on purpose pays that deadline in real time.
 #pragma once
 
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -14,6 +21,9 @@ namespace ble_test {
 
 class ScaledClock final : public labelprinter::Clock {
  public:
+  static constexpr duration kShortestPacing = std::chrono::milliseconds(100);
+  static constexpr int kPacingSpeedUp = 20;
+
   time_point now() override {
     std::lock_guard lock(mutex_);
     return now_;
@@ -23,7 +33,7 @@ class ScaledClock final : public labelprinter::Clock {
       std::lock_guard lock(mutex_);
       now_ += d;
     }
-    std::this_thread::sleep_for(d / 20);
+    std::this_thread::sleep_for(d >= kShortestPacing ? d / kPacingSpeedUp : d);
   }
 
  private:
