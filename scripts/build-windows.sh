@@ -82,6 +82,10 @@ host_sim_option=()
 
 prefix_list=$(IFS=';'; echo "${prefixes[*]}")
 configure_and_build() {
+  # A tree configured for another generator (Make, before) cannot switch.
+  if [[ -f "$build/CMakeCache.txt" ]] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$build/CMakeCache.txt"; then
+    rm -f "$build/CMakeCache.txt" && rm -rf "$build/CMakeFiles"
+  fi
   cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-w64.cmake" \
     -DTOVIRA_WINDOWS_PREFIX="$prefix_list" \

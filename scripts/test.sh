@@ -57,6 +57,10 @@ sanitizer_flags=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS_RELEASE=-O1 -g1 -DN
 build() {
   local dir=$1 target=$2
   shift 2
+  # A tree configured for another generator (Make, before) cannot switch.
+  if [[ -f "$dir/CMakeCache.txt" ]] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$dir/CMakeCache.txt"; then
+    rm -rf "$dir"
+  fi
   cmake -S . -B "$dir" -DBUILD_TESTING=ON "${launcher[@]}" "$@" >/dev/null &&
     cmake --build "$dir" -j"$jobs" --target "$target"
 }
