@@ -104,6 +104,10 @@ if $run_tests; then
   # (-p: it stays after the last program ends; an already running one is kept.)
   /usr/lib/wine/wineserver -p 2>/dev/null || true
   trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
+  # The prefix's services start with its first program and now live as long
+  # as the server. Started here, they hold no test's output open: CTest reads
+  # a test's output to its end, and would wait for them forever.
+  /usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1
   # Test programs run two at a time; those that share a COM port, the
   # display or the installer are marked RUN_SERIAL and run alone.
   stage "windows: tests under Wine" ctest --test-dir "$build" --output-on-failure -j"$jobs"
