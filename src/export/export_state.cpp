@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "label/sticker.hpp"
-#include "files/atomic_write.hpp"
 #include "labelprinter/file.hpp"
 #include "labelprinter/numeric.hpp"
 #include "labelprinter/png.hpp"
@@ -27,7 +26,7 @@ std::expected<void, std::string> save_png_file(const std::filesystem::path& path
   if (auto named = labelprinter::check_png_file_name(path); !named) return std::unexpected(named.error().message());
   auto bytes = labelprinter::encode_png(image, dpi);
   if (!bytes) return std::unexpected(bytes.error().message());
-  if (auto written = write_file_atomically(path, *bytes); !written) return std::unexpected(written.error().message());
+  if (auto written = labelprinter::write_file_atomically(path, *bytes); !written) return std::unexpected(written.error().message());
   return {};
 }
 
