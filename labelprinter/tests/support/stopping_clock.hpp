@@ -20,7 +20,8 @@ class StoppingClock final : public labelprinter::Clock {
   }
   void sleep_for(duration d) override {
     const auto end = std::chrono::steady_clock::now() + d;
-    while (!stopped_ && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!stopped_ && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   void stop() { stopped_ = true; }
 
