@@ -30,7 +30,14 @@ function(labelprinter_add_gtest name)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 300)
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${labels}" TIMEOUT 300)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    # Labels are set once the tests are known: a list passed through the
+    # discovery's PROPERTIES loses its separators.
+    set(label_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+    file(WRITE ${label_file} "foreach(test IN LISTS ${name}_TESTS)\n"
+                             "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${labels}\")\n"
+                             "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
   endif()
   if("transport" IN_LIST labels)
     set_property(GLOBAL APPEND PROPERTY TRANSPORT_TEST_TARGETS ${name})

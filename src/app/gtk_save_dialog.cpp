@@ -24,11 +24,11 @@ void pump_gtk_events() {
 
 class GtkSaveDialog final : public SaveDialog {
  public:
-  std::optional<std::filesystem::path> ask(std::string_view proposed_name, std::string_view filter_name,
-                                           std::string_view extension) override;
+  SaveDialogAnswer ask(std::string_view proposed_name, std::string_view filter_name,
+                       std::string_view extension) override;
 };
 
-std::optional<std::filesystem::path> GtkSaveDialog::ask(std::string_view proposed_name, std::string_view filter_name,
+SaveDialogAnswer GtkSaveDialog::ask(std::string_view proposed_name, std::string_view filter_name,
                                                         std::string_view extension) {
   if (!gtk_ready()) return std::nullopt;
   GtkFileChooserNative* chooser =

@@ -7,7 +7,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "files/atomic_write.hpp"
+#include "labelprinter/file.hpp"
 
 namespace tovira::ui {
 namespace {
@@ -66,7 +66,7 @@ std::string widget_rects_snapshot() { return recorder().frame; }
 void widget_rects_end_frame() {
   Recorder& r = recorder();
   if (!r.enabled || r.path.empty() || r.frame == r.written) return;
-  if (write_file_atomically(r.path, r.frame)) r.written = r.frame;
+  if (labelprinter::write_file_atomically(r.path, r.frame)) r.written = r.frame;
 }
 
 void record_item(std::string_view key) {

@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "label/sticker.hpp"
-#include "files/atomic_write.hpp"
 #include "labelprinter/file.hpp"
 #include "labelprinter/numeric.hpp"
 #include "labelprinter/png.hpp"
@@ -27,7 +26,7 @@ std::expected<void, std::string> save_png_file(const std::filesystem::path& path
   if (auto named = labelprinter::check_png_file_name(path); !named) return std::unexpected(named.error().message());
   auto bytes = labelprinter::encode_png(image, dpi);
   if (!bytes) return std::unexpected(bytes.error().message());
-  if (auto written = write_file_atomically(path, *bytes); !written) return std::unexpected(written.error().message());
+  if (auto written = labelprinter::write_file_atomically(path, *bytes); !written) return std::unexpected(written.error().message());
   return {};
 }
 
@@ -42,8 +41,10 @@ void ExportState::save_qr_png(const std::optional<std::string>& payload, QrBackg
                               SaveDialog& dialog) {
   const std::optional<QrImage> qr = render(payload, background);
   if (!qr) return set_status("Generate a QR code before saving.", true);
-  const auto path = dialog.ask(kQrFileName, kPngFilterName, kPngExtension);
-  if (!path) return;
+  const auto answer = dialog.ask(kQrFileName, kPngFilterName, kPngExtension);
+  if (!answer) return set_status("Could not save PNG: " + answer.error(), true);
+  const std::optional<std::filesystem::path>& path = *answer;
+  if (!path) return;  // cancelled
   if (auto saved = save_png_file(*path, color_image_to_rgba(*qr)); !saved)
     return set_status("Could not save PNG: " + saved.error(), true);
   set_status("Saved QR code to " + labelprinter::path_to_utf8(*path), false);
@@ -53,8 +54,10 @@ void ExportState::save_sticker(const std::optional<std::string>& payload, QrBack
                                SaveDialog& dialog) {
   const std::optional<QrImage> qr = render(payload, background);
   if (!qr) return set_status("Generate a QR code before exporting a sticker layout.", true);
-  const auto path = dialog.ask(kStickerFileName, kPngFilterName, kPngExtension);
-  if (!path) return;
+  const auto answer = dialog.ask(kStickerFileName, kPngFilterName, kPngExtension);
+  if (!answer) return set_status("Could not save sticker layout: " + answer.error(), true);
+  const std::optional<std::filesystem::path>& path = *answer;
+  if (!path) return;  // cancelled
   if (auto saved = save_png_file(*path, compose_sticker(*qr), kExportDpi); !saved)
     return set_status("Could not save sticker layout: " + saved.error(), true);
   set_status("Saved sticker layout to " + labelprinter::path_to_utf8(*path), false);
@@ -65,8 +68,10 @@ void ExportState::save_m2_label(const std::optional<std::string>& payload, QrBac
                                 SaveDialog& dialog) {
   const std::optional<QrImage> qr = render(payload, background);
   if (!qr) return set_status("Generate a QR code before exporting an M2 label layout.", true);
-  const auto path = dialog.ask(kLabelFileName, kPngFilterName, kPngExtension);
-  if (!path) return;
+  const auto answer = dialog.ask(kLabelFileName, kPngFilterName, kPngExtension);
+  if (!answer) return set_status("Could not save M2 label layout: " + answer.error(), true);
+  const std::optional<std::filesystem::path>& path = *answer;
+  if (!path) return;  // cancelled
   if (auto saved = save_png_file(*path, compose_m2_label(*qr, preset, first, last), kExportDpi); !saved)
     return set_status("Could not save M2 label layout: " + saved.error(), true);
   set_status("Saved M2 label layout to " + labelprinter::path_to_utf8(*path), false);

@@ -73,6 +73,12 @@ std::string ble_skipped_message(const NiimbotError& error) {
   return "Bluetooth scan failed (" + error.display() + "); showing USB printers only.";
 }
 
+std::string no_printers_message(const std::optional<std::string>& ble_skipped) {
+  if (!ble_skipped) return std::string(kNoPrintersMessage);
+  if (*ble_skipped == kBleUnavailableNote) return std::string(kNoUsbPrintersMessage);
+  return "No Niimbot printers found. " + *ble_skipped;
+}
+
 std::vector<PrinterDeviceEntry> merge_devices(std::vector<PrinterDeviceEntry> first,
                                               std::span<const PrinterDeviceEntry> second) {
   std::vector<PrinterDeviceEntry> merged;

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "files/atomic_write.hpp"
 #include "labelprinter/file.hpp"
 #include "text/utf8.hpp"
 #include "text/white_space.hpp"
@@ -58,7 +57,7 @@ std::string read_last_printer(const fs::path& dir) {
 void write_last_printer(std::string_view address, const fs::path& dir) {
   std::error_code ignored;
   fs::create_directories(dir, ignored);
-  (void)write_file_atomically(dir / kMemoryFileName, address);
+  (void)labelprinter::write_file_atomically(dir / kMemoryFileName, address);
 }
 
 }  // namespace tovira

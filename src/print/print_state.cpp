@@ -125,8 +125,7 @@ void PrintState::start_scan(std::function<void()> request_repaint) {
       }
       found = merge_devices(std::move(found), ble ? *ble : std::vector<PrinterDeviceEntry>{});
       if (found.empty()) {
-        const bool ble_unavailable = !ble && ble.error() == kBleUnavailableNote;
-        send(PrintStatus::failed(std::string(ble_unavailable ? kNoUsbPrintersMessage : kNoPrintersMessage)));
+        send(PrintStatus::failed(no_printers_message(ble ? std::nullopt : std::optional(ble.error()))));
         return;
       }
       sender.send(std::move(found));

@@ -38,7 +38,7 @@ class FakeUploader final : public TextureUploader {
 
 class CancellingDialog final : public SaveDialog {
  public:
-  std::optional<std::filesystem::path> ask(std::string_view, std::string_view, std::string_view) override {
+  SaveDialogAnswer ask(std::string_view, std::string_view, std::string_view) override {
     return std::nullopt;
   }
 };

@@ -25,16 +25,16 @@ const std::optional<std::string> kPayload = "mailto:?to=pd&subject=Ana%20Lee%203
 // Answers with a fixed path (or a cancel) and records what it was asked.
 class FakeDialog final : public SaveDialog {
  public:
-  explicit FakeDialog(std::optional<fs::path> answer) : answer_(std::move(answer)) {}
-  std::optional<fs::path> ask(std::string_view proposed_name, std::string_view filter_name,
-                              std::string_view extension) override {
+  explicit FakeDialog(SaveDialogAnswer answer) : answer_(std::move(answer)) {}
+  SaveDialogAnswer ask(std::string_view proposed_name, std::string_view filter_name,
+                       std::string_view extension) override {
     asked.push_back(std::string(proposed_name) + "|" + std::string(filter_name) + "|" + std::string(extension));
     return answer_;
   }
   std::vector<std::string> asked;
 
  private:
-  std::optional<fs::path> answer_;
+  SaveDialogAnswer answer_;
 };
 
 enum class Action { Qr, Sticker, Label };
@@ -163,6 +163,19 @@ TEST_F(ExportSaving, CancelLeavesStatusAndFolderAlone) {
       EXPECT_EQ(state.status, "Saved QR code to /somewhere.png");
       EXPECT_EQ(state.status_is_error, is_error);
     }
+  }
+  EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+// A dialog that cannot be shown is not a Cancel: the user is told why.
+TEST_F(ExportSaving, ADialogThatFailsGivesItsReasonAsAnError) {
+  for (const ActionTexts& a : kActions) {
+    ExportState state;
+    state.status = "Saved QR code to /somewhere.png";
+    FakeDialog dialog(std::unexpected(std::string("Class not registered")));
+    run(state, a.action, kPayload, dialog);
+    EXPECT_EQ(state.status, std::string(a.failed_prefix) + "Class not registered");
+    EXPECT_TRUE(state.status_is_error);
   }
   EXPECT_TRUE(fs::is_empty(dir_));
 }

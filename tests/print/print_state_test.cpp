@@ -428,8 +428,19 @@ TEST_F(PrintStateTest, AScanListsUsbThenBluetoothAndSelectsByTheChoosingRule) {
        PrintStatus::notice(
            "Bluetooth scan failed (transport error: Operation already in progress); showing USB printers only.")},
       {"neither finds a printer", {}, NoBle{}, "usb:COM4", kTwoPrinters, "usb:COM4", no_printers},
+      // With nothing listed, why Bluetooth LE was skipped is the useful part.
       {"no USB printer and Bluetooth off", {}, ble_fails("Resource Not Ready"), "usb:COM4", kTwoPrinters,
-       "usb:COM4", no_printers},
+       "usb:COM4",
+       PrintStatus::failed("No Niimbot printers found. Bluetooth is off; showing USB printers only.")},
+      {"no USB printer and Bluetooth access denied", {}, ble_fails("Permission denied"), "usb:COM4", kTwoPrinters,
+       "usb:COM4",
+       PrintStatus::failed("No Niimbot printers found. Bluetooth access was denied; showing USB printers only.")},
+      {"no USB printer and no BlueZ", {}, ble_fails("The name org.bluez was not provided by any .service files"),
+       "usb:COM4", kTwoPrinters, "usb:COM4",
+       PrintStatus::failed("No Niimbot printers found. Bluetooth service is not running; showing USB printers only.")},
+      {"no USB printer and no adapter", {}, ble_fails("no bluetooth adapter found"), "usb:COM4", kTwoPrinters,
+       "usb:COM4",
+       PrintStatus::failed("No Niimbot printers found. No Bluetooth adapter found; showing USB printers only.")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

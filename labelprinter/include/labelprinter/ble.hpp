@@ -84,7 +84,9 @@ class BleTransport {
   // one of `prefixes` (ASCII case-insensitive; default M, B, D, N; an empty
   // list matches nothing). A peripheral whose properties cannot be read (it
   // vanished during the scan) is left out. Transport errors carry the
-  // central's text.
+  // central's text. Bounded by kBleScanTimeout on `clock` (transport.hpp):
+  // past it no step starts and the result is Timeout; a clock that runs out
+  // early (a caller that stopped) ends the scan within kBleCallPoll.
   static Result<std::vector<BleDevice>> scan(std::optional<std::vector<std::string>> prefixes = std::nullopt,
                                              Clock& clock = steady_clock());
   // The same through a given central (see ble_central.hpp).
@@ -96,7 +98,9 @@ class BleTransport {
   // printer's characteristic, subscribes and discards whatever arrives in the
   // first 200 ms. The heartbeat is not started (see session_begin()). A
   // failure after the link is up (services, characteristic, subscription)
-  // disconnects the peripheral before the error is returned.
+  // disconnects the peripheral before the error is returned. Bounded by
+  // kBleConnectTimeout on `clock` like the scan: no step, retries included,
+  // starts past it (Timeout, or the last attempt's failure).
   static Result<BleTransport> connect(std::string_view identifier, Clock& clock = steady_clock());
   // The same through a given central instead of the platform's; the
   // transport keeps it for its lifetime.

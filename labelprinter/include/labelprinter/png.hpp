@@ -43,10 +43,9 @@ inline constexpr std::uint32_t kMaxPngSide = 65535;
 // letter case.
 [[nodiscard]] Result<void> check_png_file_name(const std::filesystem::path& path);
 
-// Writes a PNG so that a failure never damages an existing file: the bytes go
-// to a temporary file in the target's folder, which is renamed over the
-// target only once complete; on failure it is removed. A path whose name does
-// check_png_file_name refuses is not written.
+// Writes a PNG with write_file_atomically (file.hpp): a failure never damages
+// an existing file. A path whose name check_png_file_name refuses is not
+// written.
 [[nodiscard]] Result<void> save_png(const std::filesystem::path& path, const RgbaImage& image,
                                     std::optional<std::uint32_t> dpi = std::nullopt);
 

@@ -21,6 +21,22 @@ inline constexpr std::chrono::milliseconds kResponseTimeout{5000};
 inline constexpr std::chrono::seconds kHeartbeatInterval{2};
 inline constexpr std::uint8_t kHeartbeatKind = 4;
 
+// How long each way to the printer may keep a caller waiting. A caller that
+// stops early (its clock runs out) is let go at the next check, which comes
+// at least every kBleCallPoll while a Bluetooth LE call is in flight.
+//
+// A serial write or drain that the port does not take.
+inline constexpr std::chrono::milliseconds kSerialWriteTimeout{500};
+// One call to the Bluetooth LE stack (BlueZ over D-Bus), e.g. a Connect the
+// radio never answers.
+inline constexpr std::chrono::seconds kBleCallTimeout{10};
+inline constexpr std::chrono::milliseconds kBleCallPoll{10};
+// A whole Bluetooth LE scan, its 3 s of listening included. No step starts
+// after it; a call in flight at that moment is abandoned.
+inline constexpr std::chrono::seconds kBleScanTimeout{10};
+// A whole Bluetooth LE connection: scan, 3 attempts, services, subscription.
+inline constexpr std::chrono::seconds kBleConnectTimeout{40};
+
 // Whole packets and the keep-alive heartbeat.
 //  write_burst(packets): frames in order, no answers awaited, under the
 //      command lock; stops at the first failed write.

@@ -9,7 +9,6 @@
 #include <cctype>
 #include <cstdio>
 #include <memory>
-#include <random>
 #include <system_error>
 #include <utility>
 
@@ -101,26 +100,6 @@ bool has_png_extension(const std::filesystem::path& path) {
   return ext == ".png";
 }
 
-// Paths are wide on Windows; the narrow fopen would go through the ANSI code
-// page and lose characters outside it.
-std::FILE* open_for_writing(const std::filesystem::path& path) {
-#ifdef _WIN32
-  return ::_wfopen(path.c_str(), L"wb");
-#else
-  return std::fopen(path.c_str(), "wb");
-#endif
-}
-
-// Uniquely named sibling of the target, so rename() stays within one file system.
-std::filesystem::path temporary_sibling(const std::filesystem::path& target) {
-  thread_local std::mt19937_64 random{std::random_device{}()};
-  char suffix[24];
-  std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(random()));
-  std::filesystem::path temp = target;
-  temp += suffix;
-  return temp;
-}
-
 }  // namespace
 
 Result<RgbaImage> decode_png(std::span<const std::uint8_t> bytes) {
@@ -208,26 +187,7 @@ Result<void> save_png(const std::filesystem::path& path, const RgbaImage& image,
   auto bytes = encode_png(image, dpi);
   if (!bytes) return fail(bytes.error());
 
-  const std::filesystem::path temp = temporary_sibling(path);
-  std::FILE* file = open_for_writing(temp);
-  if (!file) return fail(NiimbotError::from_system(std::error_code(errno, std::generic_category())));
-  const bool written = std::fwrite(bytes->data(), 1, bytes->size(), file) == bytes->size();
-  const int write_errno = errno;
-  const bool closed = std::fclose(file) == 0;
-  const int close_errno = errno;
-  if (!written || !closed) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-    return fail(NiimbotError::from_system(std::error_code(written ? close_errno : write_errno, std::generic_category())));
-  }
-  std::error_code error;
-  std::filesystem::rename(temp, path, error);
-  if (error) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-    return fail(NiimbotError::from_system(error));
-  }
-  return {};
+  return write_file_atomically(path, *bytes);
 }
 
 }  // namespace labelprinter

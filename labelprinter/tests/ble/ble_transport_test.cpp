@@ -13,6 +13,8 @@
 #include "labelprinter/print_task.hpp"
 #include "labelprinter/protocol.hpp"
 #include "scaled_clock.hpp"
+#include "stopping_clock.hpp"
+#include "labelprinter/transport.hpp"
 
 namespace labelprinter {
 namespace {
@@ -119,6 +121,44 @@ TEST(BleTransport, RetriesAFailedConnectTwiceWaitingTwoSecondsAfterEachFailure) 
     const auto calls = fake->calls();
     EXPECT_EQ(std::ranges::count(calls, std::string("Connect ") + kPrinterPath), 3);
     EXPECT_TRUE(contains(calls, "StopDiscovery"));
+  }
+}
+
+// A caller that stops (a closed window) while BlueZ sits on a call: the call
+// is abandoned, not waited out, and no later step starts.
+TEST(BleTransport, AStopAbandonsTheCallInFlightAndStartsNoFurtherStep) {
+  struct Case {
+    const char* name;
+    const char* option;
+    std::string hanging_call;
+    std::vector<std::string> calls;  // every BlueZ call, in order
+  };
+  const Case cases[] = {
+      {"connect", "--connect-hangs", std::string("Connect ") + kPrinterPath,
+       {"StartDiscovery", std::string("Connect ") + kPrinterPath, "StopDiscovery"}},
+      // BlueZ ends the discovery of a client that leaves the bus.
+      {"scan", "--discovery-hangs", "StartDiscovery", {"StartDiscovery"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto fake = FakeBluez::start({c.option});
+    ASSERT_TRUE(fake);
+    ble_test::StoppingClock clock;
+    std::jthread stopper([&] {
+      if (fake->wait_until([&](FakeBluez& f) { return contains(f.calls(), c.hanging_call); }, 10s)) clock.stop();
+    });
+    const auto started = std::chrono::steady_clock::now();
+    const bool failed = std::string_view(c.name) == "connect" ? !BleTransport::connect(kPrinterPath, clock)
+                                                              : !BleTransport::scan(std::nullopt, clock);
+    const auto took = std::chrono::steady_clock::now() - started;
+    stopper.join();
+    EXPECT_TRUE(failed);
+    // Well short of the call's own time limit: the stop let it go.
+    EXPECT_LT(took, kBleCallTimeout);
+    // A connect still asks to stop the radio's scan; then nothing more comes.
+    fake->wait_until([&](FakeBluez& f) { return f.calls() == c.calls; });
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(fake->calls(), c.calls);
   }
 }
 

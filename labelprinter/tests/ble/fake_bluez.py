@@ -90,10 +90,13 @@ class Adapter(BluezObject):
         super().__init__(fake.bus, path, ADAPTER, {"Address": "00:00:00:00:00:01", "Discovering": False})
         self.fake = fake
 
-    @dbus.service.method(ADAPTER)
-    def StartDiscovery(self):
+    @dbus.service.method(ADAPTER, async_callbacks=("reply", "error"))
+    def StartDiscovery(self, reply, error):
         self.fake.calls.append("StartDiscovery")
+        if self.fake.args.discovery_hangs:
+            return  # an adapter that never answers
         self.props["Discovering"] = True
+        reply()
 
     @dbus.service.method(ADAPTER)
     def StopDiscovery(self):
@@ -110,12 +113,19 @@ class Device(BluezObject):
         super().__init__(fake.bus, path, DEVICE, props)
         self.fake = fake
 
-    @dbus.service.method(DEVICE)
-    def Connect(self):
+    @dbus.service.method(DEVICE, async_callbacks=("reply", "error"))
+    def Connect(self, reply, error):
         self.fake.calls.append("Connect " + self.path)
         self.fake.connect_calls += 1
+        if self.fake.args.connect_hangs:
+            return  # a radio that never answers: no reply at all
         if self.fake.connect_calls <= self.fake.args.connect_failures:
-            raise failed("%s (attempt %d)" % (self.fake.args.connect_error, self.fake.connect_calls))
+            error(failed("%s (attempt %d)" % (self.fake.args.connect_error, self.fake.connect_calls)))
+            return
+        self.connect_now()
+        reply()
+
+    def connect_now(self):
         self.change("Connected", True)
         if not self.fake.args.unresolved_services:
             self.change("ServicesResolved", True)
@@ -371,6 +381,8 @@ def main():
     parser.add_argument("--gatt", choices=["printer", "fallback", "none"], default="printer")
     parser.add_argument("--connect-failures", type=int, default=0)
     parser.add_argument("--connect-error", default="le-connection-abort-by-local")
+    parser.add_argument("--connect-hangs", action="store_true", help="Connect never answers")
+    parser.add_argument("--discovery-hangs", action="store_true", help="StartDiscovery never answers")
     parser.add_argument("--early-notify", action="store_true")
     parser.add_argument("--fail-notify", action="store_true", help="StartNotify fails")
     parser.add_argument("--unresolved-services", action="store_true", help="services never resolve")

@@ -44,6 +44,18 @@ std::optional<GattCharacteristic> choose_characteristic(const std::vector<ble::G
   return std::nullopt;
 }
 
+// The overall bound of a scan or connection. Every step starts only while it
+// holds; a caller that stops early runs its clock out, so nothing new starts.
+class Bound {
+ public:
+  Bound(Clock& clock, Clock::duration limit) : clock_(clock), deadline_(clock.now() + limit) {}
+  bool over() { return clock_.now() >= deadline_; }
+
+ private:
+  Clock& clock_;
+  Clock::time_point deadline_;
+};
+
 GattCharacteristic target_of(ble::BleState& state) {
   std::lock_guard lock(state.lock);
   return state.characteristic;
@@ -60,17 +72,22 @@ Result<std::vector<BleDevice>> BleTransport::scan(std::optional<std::vector<std:
 Result<std::vector<BleDevice>> BleTransport::scan(ble::Central& central,
                                                   std::optional<std::vector<std::string>> prefixes, Clock& clock) {
   const auto wanted = ble::upper_case_prefixes(prefixes.value_or(default_scan_prefixes()));
+  Bound bound(clock, kBleScanTimeout);
   auto adapter = first_adapter(central);
   if (!adapter) return fail(adapter.error());
 
+  if (bound.over()) return fail(NiimbotError::timeout());
   if (auto started = central.start_scan(*adapter); !started) return fail(started.error());
   clock.sleep_for(kScanDuration);
+  // Stopping the radio's scan is asked for even past the bound.
   if (auto stopped = central.stop_scan(*adapter); !stopped) return fail(stopped.error());
 
+  if (bound.over()) return fail(NiimbotError::timeout());
   auto peripherals = central.peripherals(*adapter);
   if (!peripherals) return fail(peripherals.error());
   std::vector<BleDevice> devices;
   for (const auto& peripheral : *peripherals) {
+    if (bound.over()) return fail(NiimbotError::timeout());
     auto properties = central.properties(peripheral);
     // BlueZ removes stale devices while a scan runs: one that vanished
     // between the list and the query is skipped, not the whole scan.
@@ -89,10 +106,16 @@ Result<BleTransport> BleTransport::connect(std::string_view identifier, Clock& c
 
 Result<BleTransport> BleTransport::connect(std::shared_ptr<ble::Central> central, std::string_view identifier,
                                            Clock& clock) {
+  Bound bound(clock, kBleConnectTimeout);
   auto adapter = first_adapter(*central);
   if (!adapter) return fail(adapter.error());
+  if (bound.over()) return fail(NiimbotError::timeout());
   if (auto started = central->start_scan(*adapter); !started) return fail(started.error());
   clock.sleep_for(kScanDuration);
+  if (bound.over()) {
+    (void)central->stop_scan(*adapter);
+    return fail(NiimbotError::timeout());
+  }
   auto peripherals = central->peripherals(*adapter);
   if (!peripherals) return fail(peripherals.error());
   auto found = std::ranges::find(*peripherals, identifier);
@@ -103,6 +126,10 @@ Result<BleTransport> BleTransport::connect(std::shared_ptr<ble::Central> central
 
   std::optional<NiimbotError> last_failure;
   for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
+    if (bound.over()) {
+      if (!last_failure) last_failure = NiimbotError::timeout();
+      break;
+    }
     auto connected = central->connect(peripheral);
     if (connected) {
       last_failure.reset();
@@ -127,6 +154,7 @@ Result<BleTransport> BleTransport::connect(std::shared_ptr<ble::Central> central
   } unlink{*central, peripheral};
   if (auto stopped = central->stop_scan(*adapter); !stopped) return fail(stopped.error());
 
+  if (bound.over()) return fail(NiimbotError::timeout());
   auto services = central->discover_services(peripheral);
   if (!services) return fail(services.error());
   auto characteristic = choose_characteristic(*services);
@@ -144,6 +172,7 @@ Result<BleTransport> BleTransport::connect(std::shared_ptr<ble::Central> central
       shared->received.append(value);
     }
   };
+  if (bound.over()) return fail(NiimbotError::timeout());
   if (auto subscribed = central->subscribe(peripheral, *characteristic, forward); !subscribed) {
     return fail(subscribed.error());
   }

@@ -2,17 +2,24 @@
 //
 // Two bus connections: `calls_` carries every method call (serialised by
 // `calls_lock_`, as an sd-bus connection must not be used from two threads at
-// once) and never runs an event loop; `events_` exists once subscribed and
+// once) and runs no event loop of its own: each call is sent asynchronously
+// and its reply awaited by polling the connection, so a caller whose clock
+// runs out (a stopped job) is let go within kBleCallPoll and the call is
+// abandoned; `events_` exists once subscribed and
 // runs its own event loop thread, which only delivers PropertiesChanged
 // signals to the notification handler. No blocking call ever runs on that
 // thread.
+#include <poll.h>
+
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include <sdbus-c++/sdbus-c++.h>
 
 #include "labelprinter/ble_central.hpp"
+#include "labelprinter/transport.hpp"
 
 namespace labelprinter::ble {
 namespace {
@@ -99,13 +106,9 @@ class BluezCentral final : public Central {
     return out;
   }
 
-  Result<void> start_scan(const std::string& adapter) override {
-    return call([&] { proxy(adapter)->callMethod("StartDiscovery").onInterface(kAdapter); });
-  }
+  Result<void> start_scan(const std::string& adapter) override { return call(adapter, kAdapter, "StartDiscovery"); }
 
-  Result<void> stop_scan(const std::string& adapter) override {
-    return call([&] { proxy(adapter)->callMethod("StopDiscovery").onInterface(kAdapter); });
-  }
+  Result<void> stop_scan(const std::string& adapter) override { return call(adapter, kAdapter, "StopDiscovery"); }
 
   Result<std::vector<std::string>> peripherals(const std::string& adapter) override {
     auto objects = managed_objects();
@@ -122,16 +125,16 @@ class BluezCentral final : public Central {
 
   Result<std::optional<PeripheralProperties>> properties(const std::string& peripheral) override {
     PropertyMap all;
-    auto done = call([&] {
-      proxy(peripheral)->callMethod("GetAll").onInterface(kProperties).withArguments(std::string(kDevice)).storeResultsTo(all);
-    });
+    auto done = call(
+        peripheral, kProperties, "GetAll", [](sdbus::MethodCall& message) { message << std::string(kDevice); },
+        [&](sdbus::MethodReply& reply) { reply >> all; });
     if (!done) return fail(done.error());
     if (all.empty()) return std::optional<PeripheralProperties>{};
     return std::optional<PeripheralProperties>{PeripheralProperties{property<std::string>(all, "Name")}};
   }
 
   Result<void> connect(const std::string& peripheral) override {
-    return call([&] { proxy(peripheral)->callMethod("Connect").onInterface(kDevice); });
+    return call(peripheral, kDevice, "Connect");
   }
 
   Result<std::vector<GattService>> discover_services(const std::string& peripheral) override {
@@ -191,20 +194,19 @@ class BluezCentral final : public Central {
         match_ = std::move(match);
       }
     }
-    return call([&] { proxy(characteristic.id)->callMethod("StartNotify").onInterface(kCharacteristic); });
+    return call(characteristic.id, kCharacteristic, "StartNotify");
   }
 
   Result<void> write_without_response(const GattCharacteristic& characteristic,
                                       std::span<const std::uint8_t> bytes) override {
     const std::vector<std::uint8_t> value(bytes.begin(), bytes.end());
     const std::map<std::string, sdbus::Variant> options{{"type", sdbus::Variant(std::string("command"))}};
-    return call([&] {
-      proxy(characteristic.id)->callMethod("WriteValue").onInterface(kCharacteristic).withArguments(value, options);
-    });
+    return call(characteristic.id, kCharacteristic, "WriteValue",
+                [&](sdbus::MethodCall& message) { message << value << options; });
   }
 
   Result<void> disconnect(const std::string& peripheral) override {
-    return call([&] { proxy(peripheral)->callMethod("Disconnect").onInterface(kDevice); });
+    return call(peripheral, kDevice, "Disconnect");
   }
 
  private:
@@ -221,16 +223,50 @@ class BluezCentral final : public Central {
     }
   }
 
-  std::unique_ptr<sdbus::IProxy> proxy(const std::string& path) {
-    return sdbus::createProxy(*calls_, kBluez, path);
-  }
+  static void no_arguments(sdbus::MethodCall&) {}
+  static void no_results(sdbus::MethodReply&) {}
 
-  // Runs one or more method calls under the call lock, mapping D-Bus errors.
-  template <class Body>
-  Result<void> call(Body&& body) {
+  // One method call under the call lock, D-Bus errors mapped. The reply is
+  // awaited at most kBleCallTimeout on the clock, looked for every
+  // kBleCallPoll of real time; past that the call is cancelled (its reply,
+  // should one come, is dropped) and the caller moves on.
+  template <class Fill = decltype(no_arguments), class Read = decltype(no_results)>
+  Result<void> call(const std::string& path, const char* interface, const char* method,
+                    Fill&& fill = no_arguments, Read&& read = no_results) {
     std::lock_guard lock(calls_lock_);
     try {
-      body();  // a void method call is sent when its invoker goes out of scope
+      auto proxy = sdbus::createProxy(*calls_, kBluez, path);
+      auto message = proxy->createMethodCall(interface, method);
+      fill(message);
+      bool answered = false;
+      std::optional<sdbus::Error> failure;
+      auto on_reply = [&](sdbus::MethodReply& reply, const sdbus::Error* error) {
+        answered = true;
+        if (error) {
+          failure = *error;
+          return;
+        }
+        try {
+          read(reply);
+        } catch (const sdbus::Error& unreadable) {
+          failure = unreadable;
+        }
+      };
+      // The bus's own time-out backs the clock's up: a clock that stands
+      // still (a test's) must not hold a call forever.
+      auto pending = proxy->callMethod(message, on_reply, kBleCallTimeout);
+      const auto deadline = clock_.now() + kBleCallTimeout;
+      while (!answered) {
+        if (calls_->processPendingRequest()) continue;
+        if (clock_.now() >= deadline) {
+          pending.cancel();
+          return fail(NiimbotError::transport(std::string("BlueZ did not answer ") + method + " in time"));
+        }
+        const auto poll_data = calls_->getEventLoopPollData();
+        pollfd watch{poll_data.fd, poll_data.events, 0};
+        (void)::poll(&watch, 1, static_cast<int>(kBleCallPoll.count()));
+      }
+      if (failure) return fail(to_transport_error(*failure));
       return {};
     } catch (const sdbus::Error& error) {
       return fail(to_transport_error(error));
@@ -239,7 +275,8 @@ class BluezCentral final : public Central {
 
   Result<ManagedObjects> managed_objects() {
     ManagedObjects objects;
-    auto done = call([&] { proxy("/")->callMethod("GetManagedObjects").onInterface(kObjectManager).storeResultsTo(objects); });
+    auto done = call("/", kObjectManager, "GetManagedObjects", no_arguments,
+                     [&](sdbus::MethodReply& reply) { reply >> objects; });
     if (!done) return fail(done.error());
     return objects;
   }
@@ -248,9 +285,10 @@ class BluezCentral final : public Central {
     const auto deadline = clock_.now() + kServicesResolvedTimeout;
     for (;;) {
       sdbus::Variant value;
-      auto done = call([&] {
-        proxy(peripheral)->callMethod("Get").onInterface(kProperties).withArguments(std::string(kDevice), std::string("ServicesResolved")).storeResultsTo(value);
-      });
+      auto done = call(
+          peripheral, kProperties, "Get",
+          [](sdbus::MethodCall& message) { message << std::string(kDevice) << std::string("ServicesResolved"); },
+          [&](sdbus::MethodReply& reply) { reply >> value; });
       if (!done) return done;
       if (value.containsValueOfType<bool>() && value.get<bool>()) return {};
       if (clock_.now() >= deadline) return fail(NiimbotError::transport("services of the device were not resolved"));

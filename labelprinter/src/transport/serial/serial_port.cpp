@@ -46,6 +46,10 @@ struct SerialPort::Impl {
 SerialPort::SerialPort(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 SerialPort::~SerialPort() {
+  // Exclusivity belongs to the terminal, not to this descriptor: left set, it
+  // outlives the close while anyone else (a serial monitor, ModemManager)
+  // holds the terminal, and the next non-root open is refused as busy.
+  if (impl_->port.is_open()) (void)::ioctl(impl_->port.native_handle(), TIOCNXCL);
   asio::error_code ignored;
   impl_->port.close(ignored);
 }
@@ -55,10 +59,14 @@ Result<std::unique_ptr<SerialPort>> SerialPort::open(const std::string& name) {
   asio::error_code error;
   impl->port.open(name, error);
   if (error.value() == EBUSY) return fail(busy(name));  // another opener's TIOCEXCL
-  if (!error) {
+  if (error) return fail(NiimbotError::from_system(error));
+  // From here on the port's destructor undoes the exclusivity, whatever fails.
+  std::unique_ptr<SerialPort> port(new SerialPort(std::move(impl)));
+  auto& serial = port->impl_->port;
+  {
     // One program per port: TIOCEXCL refuses further opens (except to
     // root), the lock catches every other opener that also asks for it.
-    const int fd = impl->port.native_handle();
+    const int fd = serial.native_handle();
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       if (errno == EWOULDBLOCK) return fail(busy(name));
       return fail(system_error(errno));
@@ -66,13 +74,13 @@ Result<std::unique_ptr<SerialPort>> SerialPort::open(const std::string& name) {
     if (::ioctl(fd, TIOCEXCL) != 0 && errno != ENOTTY) return fail(system_error(errno));
   }
   using asio::serial_port_base;
-  if (!error) impl->port.set_option(serial_port_base::baud_rate(115200), error);
-  if (!error) impl->port.set_option(serial_port_base::character_size(8), error);
-  if (!error) impl->port.set_option(serial_port_base::parity(serial_port_base::parity::none), error);
-  if (!error) impl->port.set_option(serial_port_base::stop_bits(serial_port_base::stop_bits::one), error);
-  if (!error) impl->port.set_option(serial_port_base::flow_control(serial_port_base::flow_control::none), error);
+  serial.set_option(serial_port_base::baud_rate(115200), error);
+  if (!error) serial.set_option(serial_port_base::character_size(8), error);
+  if (!error) serial.set_option(serial_port_base::parity(serial_port_base::parity::none), error);
+  if (!error) serial.set_option(serial_port_base::stop_bits(serial_port_base::stop_bits::one), error);
+  if (!error) serial.set_option(serial_port_base::flow_control(serial_port_base::flow_control::none), error);
   if (error) return fail(NiimbotError::from_system(error));
-  return std::unique_ptr<SerialPort>(new SerialPort(std::move(impl)));
+  return port;
 }
 
 Result<void> SerialPort::write_all(std::span<const std::uint8_t> bytes) {

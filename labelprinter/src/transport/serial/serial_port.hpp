@@ -12,13 +12,14 @@
 
 #include "labelprinter/error.hpp"
 #include "labelprinter/packet.hpp"
+#include "labelprinter/transport.hpp"
 
 namespace labelprinter::serial_detail {
 
 class SerialPort {
  public:
   // Neither a write nor a drain waits longer than this for the port.
-  static constexpr std::chrono::milliseconds kWriteTimeout{500};
+  static constexpr std::chrono::milliseconds kWriteTimeout = kSerialWriteTimeout;
 
   // 115200 8N1, no flow control, opened exclusively: a port that another
   // program holds is the Transport error "port is busy: NAME is open in

@@ -5,6 +5,7 @@
 #include <expected>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -60,6 +61,11 @@ std::expected<std::vector<PrinterDeviceEntry>, std::string> scan_ble_devices(con
 // Why a failed Bluetooth LE scan found nothing, for the status line: BlueZ
 // missing, no adapter, adapter off, access refused, or the driver's text.
 std::string ble_skipped_message(const labelprinter::NiimbotError& error);
+
+// The status of a scan that found nothing. `ble_skipped` is the scan's note
+// when Bluetooth LE was skipped: its reason is kept, as no USB printer
+// explains the empty list either.
+std::string no_printers_message(const std::optional<std::string>& ble_skipped);
 
 // `first` then `second`, leaving out every entry whose address is already
 // listed before it.
