@@ -67,8 +67,9 @@ static_assert(kJobTimeLimit == std::chrono::seconds{108});
 // What a caller may watch and steer while the pages come out. Both are
 // optional.
 struct PrintControl {
-  // Called on the printing thread whenever the status poll's count of
-  // printed pages rises: pages printed so far (at most `copies`), copies.
+  // Called on the printing thread with the status poll's first count of
+  // printed pages and whenever it rises: pages printed so far (at most
+  // `copies`), copies.
   std::function<void(std::uint16_t printed, std::uint16_t copies)> on_pages;
   // Once requested, the job stops waiting for further pages, sends print
   // end once so the printer closes the job, and fails with
@@ -143,7 +144,7 @@ Result<void> wait_for_page_complete(T& transport, std::uint16_t copies, Clock& c
                                     const PrintControl& control = {}) {
   auto start = clock.now();
   std::uint32_t attempts = 0;
-  std::uint16_t reported = 0;
+  std::optional<std::uint16_t> reported;  // the count last passed to on_pages
   auto unfinished = [&] {
     return fail(NiimbotError::protocol("timed out waiting for print to finish after " + std::to_string(attempts) +
                                        " attempts"));
@@ -158,12 +159,14 @@ Result<void> wait_for_page_complete(T& transport, std::uint16_t copies, Clock& c
       if (status.error() == NiimbotError::timeout() && left < kResponseTimeout) return unfinished();
       return fail(std::move(status.error()));
     }
-    if (const auto printed = pages_printed(*status, copies); printed && *printed > reported) {
-      // Another page is out: the next one gets the full allowance again.
+    if (const auto printed = pages_printed(*status, copies); printed && (!reported || *printed > *reported)) {
+      if (reported) {
+        // Another page is out: the next one gets the full allowance again.
+        start = clock.now();
+        attempts = 0;
+      }
       reported = *printed;
-      start = clock.now();
-      attempts = 0;
-      if (control.on_pages) control.on_pages(reported, copies);
+      if (control.on_pages) control.on_pages(*printed, copies);
     }
     if (page_complete(*status, copies)) return {};
     detail::pause(clock, std::min(kPollInterval, detail::remaining(clock, start, kPrintFinishLimit)));

@@ -80,7 +80,7 @@ Packet status_with_pages(std::uint16_t printed, std::uint8_t progress) {
 }
 
 // Several copies are one page with a copy count: the poll goes on while the
-// count rises, and each rise is reported once.
+// count rises; the first count and each rise are reported once.
 TEST(PrintCopies, ThreeCopiesAreOnePageAndThePollWaitsForAllOfThem) {
   ScriptedTransport t;
   for (int i = 0; i < 6; ++i) t.answer(kAny);
@@ -94,7 +94,7 @@ TEST(PrintCopies, ThreeCopiesAreOnePageAndThePollWaitsForAllOfThem) {
 
   EXPECT_EQ(t.mock.writes[4], parse_hex("55 55 13 06 00 04 00 10 00 03 02 AA AA"));  // 4 rows, 16 columns, 3 copies
   EXPECT_EQ(t.events, concat({kSteps, repeated("send A3", 5), {"send F3", "resume"}}));
-  EXPECT_EQ(seen, (std::vector<std::pair<std::uint16_t, std::uint16_t>>{{1, 3}, {2, 3}, {3, 3}}));
+  EXPECT_EQ(seen, (std::vector<std::pair<std::uint16_t, std::uint16_t>>{{0, 3}, {1, 3}, {2, 3}, {3, 3}}));
 }
 
 // Each copy gets the allowance of a single page, counted from the last page

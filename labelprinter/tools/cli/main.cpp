@@ -56,7 +56,7 @@ Result<void> print_on(T transport, const EncodedImage& image, const PrintOptions
   PrintControl control;
   if (options.copies > 1) {
     control.on_pages = [](std::uint16_t printed, std::uint16_t copies) {
-      std::fprintf(stderr, "%u of %u printed\n", unsigned{printed}, unsigned{copies});
+      if (printed > 0) std::fprintf(stderr, "%u of %u printed\n", unsigned{printed}, unsigned{copies});
     };
   }
   return print_b1(printer.transport(), *printer.profile(), image, options, steady_clock(), control);
