@@ -44,6 +44,7 @@ filler=800
 xdotool type --delay 1 "$(head -c "$filler" /dev/zero | tr '\0' 'x')"
 for _ in $(seq 600); do (($(text_of active_field_text | wc -c) > filler)) && break; sleep 0.1; done
 sleep 1
+echo "typing into: $(text_of active_field); form messages: $(text_of form_errors)"
 
 before=$(grep -c frame_us "$frames")
 xdotool type --delay 40 "$(head -c 80 /dev/zero | tr '\0' 'y')"
@@ -54,7 +55,10 @@ tail -n +"$((before + 1))" "$frames" | awk '/^frame_us/ { print $2, $4 }' >"$wor
 # shellcheck disable=SC2046
 xdotool mousemove --window "$window" $(center_of 'Generate QR Code') click 1
 sleep 1
+for _ in $(seq 50); do [[ -n "$(text_of payload)" ]] && break; sleep 0.1; done
 payload=$(text_of payload)
+fit=$(text_of fit_line)
+[[ -n $fit ]] && echo "fit line: $fit"
 echo "record: ${#payload} bytes as a link; 80 characters typed 40 ms apart"
 summary() {  # column name
   awk -v c="$1" '{ print $c }' "$work/typing.txt" | sort -n | awk -v name="$2" '
