@@ -117,13 +117,31 @@ void ToviraApp::qr_panel() {
   ui::label("Fill in the form, then generate and save the QR code.");
   const bool valid = form.validate();
   if (ui::button("Generate QR Code", valid)) qr.generate(build_uri(form.info), uploader_);
+  const FitCheck* fit = live_fit(valid);
+  if (fit) {
+    ImGui::SameLine();
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextWrapped("%s", fit->line.c_str());
+  }
+  ui::record_text("fit_line", fit ? fit->line : "");
   ImGui::Dummy(ImVec2{0.0f, pt(kSpaceBeforePreview)});
   draw_qr_panel(qr, uploader_);
   ImGui::Separator();
   const auto [first, last] = label_name_parts(form.info);
   draw_export_panel(export_, qr, first, last, label, dialog_);
   ImGui::Separator();
-  draw_print_panel(print, label, qr, first, last, label_preview_, uploader_, request_repaint_);
+  draw_print_panel(print, label, qr, first, last, label_preview_, uploader_, request_repaint_, fit);
+}
+
+const FitCheck* ToviraApp::live_fit(bool valid) {
+  if (!valid) return nullptr;
+  // Comparing the record is far cheaper than building its link and planning
+  // its symbol, which happen only when a keystroke changed it.
+  if (!fit_ || fit_->record != form.info) {
+    const auto [first, last] = label_name_parts(form.info);
+    fit_ = LiveFit{form.info, check_fit(build_uri(form.info), first, last)};
+  }
+  return &fit_->check;
 }
 
 void ToviraApp::footer() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/label_preview.hpp"
@@ -10,6 +11,7 @@
 #include "export/save_dialog.hpp"
 #include "form/form_state.hpp"
 #include "label/label_settings.hpp"
+#include "print/fit_check.hpp"
 #include "print/print_state.hpp"
 #include "qr/qr_state.hpp"
 #include "qr/texture.hpp"
@@ -48,10 +50,18 @@ class ToviraApp {
   void body();
   void qr_panel();
   void footer();
+  // The fit check of the record as it is now, worked out again only when the
+  // record has changed since; nullptr while the form is not valid.
+  const FitCheck* live_fit(bool valid);
 
   // The print panel's label preview (an addition of the window, kept here so
   // its texture goes with the app, while the GL context still exists).
   LabelPreview label_preview_;
+  struct LiveFit {
+    ChildInfo record;  // what `check` was worked out for
+    FitCheck check;
+  };
+  std::optional<LiveFit> fit_;
   TextureUploader& uploader_;
   SaveDialog& dialog_;
   std::function<void()> request_repaint_;

@@ -19,7 +19,9 @@ bool mentions_any(std::string_view text, std::span<const std::string_view> needl
 Discovery platform_discovery() {
   return {
       .list_ports = &labelprinter::SerialTransport::list_ports,
-      .scan_ble = [](labelprinter::Clock& clock) { return labelprinter::BleTransport::scan(std::nullopt, clock); },
+      .scan_ble = [](labelprinter::Clock& clock, const labelprinter::BleFoundHandler& on_found) {
+        return labelprinter::BleTransport::scan(std::nullopt, clock, on_found);
+      },
   };
 }
 
@@ -43,15 +45,24 @@ std::expected<std::vector<PrinterDeviceEntry>, std::string> scan_devices(const l
   return devices;
 }
 
+namespace {
+
+PrinterDeviceEntry ble_entry(const labelprinter::BleDevice& device) {
+  const std::string& shown = device.name.empty() ? device.address : device.name;
+  return {"Niimbot BLE (" + shown + ")", "ble:" + device.address};
+}
+
+}  // namespace
+
 std::expected<std::vector<PrinterDeviceEntry>, std::string> scan_ble_devices(const BleScanner& scan,
-                                                                             labelprinter::Clock& clock) {
-  auto found = scan(clock);
+                                                                             labelprinter::Clock& clock,
+                                                                             const EntryHandler& on_heard) {
+  labelprinter::BleFoundHandler on_found;
+  if (on_heard) on_found = [&](const labelprinter::BleDevice& device) { return on_heard(ble_entry(device)); };
+  auto found = scan(clock, on_found);
   if (!found) return std::unexpected(ble_skipped_message(found.error()));
   std::vector<PrinterDeviceEntry> devices;
-  for (const auto& device : *found) {
-    const std::string& shown = device.name.empty() ? device.address : device.name;
-    devices.push_back({"Niimbot BLE (" + shown + ")", "ble:" + device.address});
-  }
+  for (const auto& device : *found) devices.push_back(ble_entry(device));
   return devices;
 }
 

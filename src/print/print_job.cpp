@@ -19,8 +19,8 @@ labelprinter::LabelSize label_size_for(LabelPreset preset) {
   return LabelSize::Size50x30{};
 }
 
-labelprinter::PrintOptions print_options_for(LabelPreset preset, std::uint8_t density) {
-  return {.label_size = label_size_for(preset), .copies = 1, .density = density, .label_type = 1};
+labelprinter::PrintOptions print_options_for(LabelPreset preset, std::uint8_t density, std::uint16_t copies) {
+  return {.label_size = label_size_for(preset), .copies = copies, .density = density, .label_type = 1};
 }
 
 std::expected<void, std::string> check_label_size(const labelprinter::GrayImage& gray, LabelPreset preset) {
@@ -38,13 +38,13 @@ std::expected<void, std::string> print_label(std::string_view address, const QrI
 
 std::expected<void, std::string> print_label(std::string_view address, const QrImage& qr, std::uint8_t density,
                                              LabelPreset preset, std::string_view first, std::string_view last,
-                                             labelprinter::Clock& clock, std::stop_token stop) {
+                                             labelprinter::Clock& clock, const JobControl& job) {
   const labelprinter::RgbaImage label = compose_m2_label(qr, preset, first, last);
-  if (stop.stop_requested()) return std::unexpected(std::string(kPrintCancelledMessage));
+  if (job.stop.stop_requested()) return std::unexpected(std::string(kPrintCancelledMessage));
 
   const TransportAddress target = parse_address(address);
   auto outcome = labelprinter::with_transport(target, clock, [&](auto transport) {
-    return print_with_transport(std::move(transport), label, preset, density, clock, stop);
+    return print_with_transport(std::move(transport), label, preset, density, clock, job);
   });
   if (!outcome) {
     const bool serial = target.kind == TransportAddress::Kind::Serial;

@@ -1,5 +1,6 @@
 #include "print/print_state.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -16,7 +17,12 @@
 namespace tovira {
 
 bool PrintStatus::busy() const {
-  return kind == Kind::Scanning || kind == Kind::Connecting || kind == Kind::Sending;
+  return kind == Kind::Scanning || kind == Kind::Connecting || kind == Kind::Sending || kind == Kind::Printing;
+}
+
+std::string print_done_message(std::uint16_t copies) {
+  if (copies <= 1) return std::string(kPrintDoneMessage);
+  return std::to_string(copies) + " labels printed.";
 }
 
 std::string PrintStatus::line() const {
@@ -25,6 +31,7 @@ std::string PrintStatus::line() const {
     case Kind::Scanning: return "Scanning for Niimbot printers\u2026";
     case Kind::Connecting: return "Connecting to the printer\u2026";
     case Kind::Sending: return "Sending label data\u2026";
+    case Kind::Printing: return "Printing " + std::to_string(page) + " of " + std::to_string(copies) + "\u2026";
     case Kind::Done:
     case Kind::Failed:
     case Kind::Notice: return text;
@@ -37,9 +44,9 @@ PrintSeams default_print_seams() {
       .memory_dir = config_dir(),
       .discovery = platform_discovery(),
       .print = [](std::string_view address, const QrImage& qr, std::uint8_t density, LabelPreset preset,
-                  std::string_view first, std::string_view last, std::stop_token stop) {
-        StopClock clock(stop);
-        return print_label(address, qr, density, preset, first, last, clock, stop);
+                  std::string_view first, std::string_view last, const JobControl& job) {
+        StopClock clock(job.stop);
+        return print_label(address, qr, density, preset, first, last, clock, job);
       },
   };
 }
@@ -118,7 +125,13 @@ void PrintState::start_scan(std::function<void()> request_repaint) {
 
       StopClock clock(stop);
       std::expected<std::vector<PrinterDeviceEntry>, std::string> ble;
-      if (!stop.stop_requested()) ble = scan_ble_devices(discovery.scan_ble, clock);
+      std::vector<PrinterDeviceEntry> heard;
+      const auto on_heard = [&](PrinterDeviceEntry entry) {
+        heard.push_back(std::move(entry));
+        send(ScanProgress{merge_devices(found, heard)});
+        return !stop.stop_requested();
+      };
+      if (!stop.stop_requested()) ble = scan_ble_devices(discovery.scan_ble, clock, on_heard);
       if (stop.stop_requested()) {
         send(PrintStatus::failed(std::string(kScanCancelledMessage)));
         return;
@@ -151,7 +164,8 @@ void PrintState::start_print(const QrImage& qr, LabelPreset preset, std::string 
   status = PrintStatus::connecting();
   start_worker([sender = std::move(sender), print = seams_.print, repaint = std::move(request_repaint),
                 memory_dir = seams_.memory_dir, address = selected, qr, first = std::move(first),
-                last = std::move(last), preset, density = density](std::stop_token stop) mutable {
+                last = std::move(last), preset, density = density,
+                copies = std::clamp<std::uint16_t>(copies, 1, kMaxCopies)](std::stop_token stop) mutable {
     auto report = [&](PrintStatus next) {
       sender.send(std::move(next));  // a dropped receiver is no reason to stop
       if (repaint) repaint();
@@ -159,12 +173,19 @@ void PrintState::start_print(const QrImage& qr, LabelPreset preset, std::string 
     try {
       report(PrintStatus::connecting());
       report(PrintStatus::sending());
-      auto printed = print(address, qr, density, preset, first, last, stop);
+      JobControl job{.copies = copies, .stop = stop};
+      // One label needs no count; for several the line follows the printer's.
+      if (copies > 1) {
+        job.on_pages = [&](std::uint16_t printed, std::uint16_t total) {
+          if (printed < total) report(PrintStatus::printing(static_cast<std::uint16_t>(printed + 1), total));
+        };
+      }
+      auto printed = print(address, qr, density, preset, first, last, job);
       if (printed) {
         // The printer this job reached, whatever is selected by now; written
         // here because the write waits for the disk.
         write_last_printer(address, memory_dir);
-        report(PrintStatus::done(std::string(kPrintDoneMessage)));
+        report(PrintStatus::done(print_done_message(copies)));
       } else {
         // A stopped job fails with whatever step it was in; say why instead.
         report(PrintStatus::failed(stop.stop_requested() ? std::string(kPrintCancelledMessage) : printed.error()));

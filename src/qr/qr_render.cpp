@@ -88,12 +88,24 @@ std::expected<std::unique_ptr<QRcode, CodeDeleter>, std::string> encode(std::str
   return code;
 }
 
+QrEcLevel base_level(std::string_view payload) {
+  return payload.size() <= kLevelMMaxBytes ? QrEcLevel::M : QrEcLevel::L;
+}
+
 }  // namespace
+
+std::optional<std::uint32_t> qr_image_side(std::string_view payload) {
+  if (!is_mailto(payload)) return std::nullopt;
+  const std::optional<QrSymbolPlan> symbol = plan_qr_symbol(payload, base_level(payload));
+  if (!symbol) return std::nullopt;
+  const auto modules = static_cast<std::uint32_t>(17 + 4 * symbol->plan.version);
+  return (modules + 2 * kQuietZoneModules) * kPixelsPerModule;
+}
 
 std::expected<QrImage, std::string> render_qr(std::string_view payload, QrBackground background) {
   if (!is_mailto(payload)) return std::unexpected(std::string("QR payload must be a mailto link."));
 
-  const QrEcLevel level = payload.size() <= kLevelMMaxBytes ? QrEcLevel::M : QrEcLevel::L;
+  const QrEcLevel level = base_level(payload);
   auto code = encode(payload, level);
   if (!code) return std::unexpected(std::move(code.error()));
 

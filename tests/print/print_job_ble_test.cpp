@@ -2,11 +2,17 @@
 // D-Bus bus that relays frames to labelprinter-sim.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
+#include <unistd.h>
 
 #include "fake_bluez.hpp"
 #include "labelprinter/png.hpp"
 #include "print/print_job.hpp"
+#include "print/print_state.hpp"
 #include "qr/qr_image.hpp"
 #include "scaled_clock.hpp"
 
@@ -17,6 +23,39 @@ using ble_test::FakeBluez;
 using ble_test::kPrinterPath;
 
 constexpr std::string_view kUri = "mailto:?to=pd&subject=Ada%20Lovelace&body=Phone%3A%20555-0100";
+
+// A printer heard half a second into the scan is listed then, while the
+// status still says the scan goes on.
+TEST(PrintJobBle, APrinterHeardDuringTheScanIsListedBeforeTheScanEnds) {
+  auto fake = FakeBluez::start({"--appear-after", "0.5"});
+  ASSERT_TRUE(fake);
+  const auto dir = std::filesystem::temp_directory_path() / ("tovira-ble-scan-" + std::to_string(::getpid()));
+  PrintState state(PrintSeams{
+      .memory_dir = dir,
+      .discovery = {.list_ports = [] { return labelprinter::Result<std::vector<labelprinter::SerialDevice>>{}; },
+                    .scan_ble = platform_discovery().scan_ble},
+      .print = {}});
+  std::atomic<int> repaints = 0;
+  state.start_scan([&] { ++repaints; });
+
+  const PrinterDeviceEntry printer{"Niimbot BLE (M2_H-1234)", std::string("ble:") + kPrinterPath};
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (state.devices.empty() && std::chrono::steady_clock::now() < give_up) {
+    state.drain_messages([] {});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(state.devices, std::vector{printer});
+  EXPECT_EQ(state.selected, printer.address);
+  EXPECT_EQ(state.status, PrintStatus::scanning());  // listed before the scan is over
+  EXPECT_GE(repaints, 1);                            // and drawn without other input
+
+  while (state.receiver && std::chrono::steady_clock::now() < give_up) {
+    state.drain_messages([] {});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(state.status, PrintStatus::idle());
+  EXPECT_EQ(state.devices, std::vector{printer});
+}
 
 TEST(PrintJobBle, BothBluetoothAddressFormsPrintTheLabel) {
   auto qr = render_qr(kUri, QrBackground::Solid);

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -152,6 +154,55 @@ TEST_F(PrintJobSim, FaultyLinksEndTheJobWithItsMessage) {
       ASSERT_FALSE(printed);
       EXPECT_EQ(printed.error(), c.expected);
     }
+  }
+}
+
+// Copies against the simulator, which counts out the copies its page size
+// asked for, each after a number of status polls: one page, the status
+// poll's count passed on as it rises, and a stop between two copies that
+// ends the job cleanly.
+TEST_F(PrintJobSim, CopiesAreOnePageCountedOutByThePrinter) {
+  const struct {
+    const char* name;
+    std::string polls_per_copy;
+    std::uint16_t copies;
+    int clock_factor;
+    std::optional<std::uint16_t> stop_at;  // stop once this many are out
+    std::vector<std::uint16_t> counts;     // what on_pages saw
+    std::string expected;                  // empty: the job succeeds
+  } cases[] = {
+      {"three copies", "2", 3, 5, std::nullopt, {0, 1, 2, 3}, ""},
+      // 150 polls in all: more than a whole job was once allowed.
+      {"a printer slow to count", "50", 3, 20, std::nullopt, {0, 1, 2, 3}, ""},
+      {"stopped after the first", "3", 3, 5, 1, {0, 1}, "Print cancelled."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimProcess sim({"--status-polls", c.polls_per_copy});
+    auto port = sim.read_line();
+    ASSERT_TRUE(port);
+    const int threads_before = thread_count();
+
+    FastClock clock(c.clock_factor);
+    std::stop_source stop;
+    std::vector<std::uint16_t> counts;
+    JobControl job{.copies = c.copies, .stop = stop.get_token(), .on_pages = [&](std::uint16_t printed, std::uint16_t copies) {
+      EXPECT_EQ(copies, c.copies);
+      counts.push_back(printed);
+      if (c.stop_at && printed >= *c.stop_at) stop.request_stop();
+    }};
+    auto printed = print_label("usb:" + *port, qr_, 3, LabelPreset::Mm50x30, "Ada", "Lovelace", clock, job);
+    EXPECT_EQ(thread_count_settled(threads_before), threads_before);
+    if (c.expected.empty()) {
+      EXPECT_TRUE(printed) << printed.error();
+    } else {
+      ASSERT_FALSE(printed);
+      EXPECT_EQ(printed.error(), c.expected);
+    }
+    EXPECT_EQ(counts, c.counts);
+    EXPECT_EQ(sim.read_line(), "page 1 568x354 -");
+    EXPECT_EQ(sim.read_line(std::chrono::milliseconds(100)), std::nullopt);  // one page only
+    EXPECT_EQ(sim.terminate(), 0);  // no protocol violation: the job was closed properly
   }
 }
 

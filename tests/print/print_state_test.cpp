@@ -79,7 +79,7 @@ using BleResult = labelprinter::Result<std::vector<BleDevice>>;
 
 // A Bluetooth LE scan that finds nothing.
 struct NoBle {
-  BleResult operator()(labelprinter::Clock&) const { return std::vector<BleDevice>{}; }
+  BleResult operator()(labelprinter::Clock&, const labelprinter::BleFoundHandler&) const { return std::vector<BleDevice>{}; }
 };
 
 Discovery discovery(std::vector<SerialDevice> ports, BleScanner ble) {
@@ -97,6 +97,7 @@ TEST(PrintStatus, StatusLineAndBusyByKind) {
       {PrintStatus::scanning(), "Scanning for Niimbot printers\u2026", true},
       {PrintStatus::connecting(), "Connecting to the printer\u2026", true},
       {PrintStatus::sending(), "Sending label data\u2026", true},
+      {PrintStatus::printing(2, 3), "Printing 2 of 3\u2026", true},
       {PrintStatus::done("Print job sent to the M2."), "Print job sent to the M2.", false},
       {PrintStatus::failed("Print failed: x"), "Print failed: x", false},
   };
@@ -238,7 +239,7 @@ TEST_F(PrintStateTest, AFailedScanKeepsTheDevicesAndTheSelection) {
 }
 
 TEST_F(PrintStateTest, WithoutBluetoothLeInTheBuildAnEmptyScanAsksOnlyForUsb) {
-  const BleScanner unavailable = [](labelprinter::Clock&) -> BleResult {
+  const BleScanner unavailable = [](labelprinter::Clock&, const labelprinter::BleFoundHandler&) -> BleResult {
     return std::unexpected(NiimbotError::transport(std::string(labelprinter::kBleUnavailableMessage)));
   };
   PrintState empty(seams(discovery({{"COM4", "USB 1a86:7523"}}, unavailable)));
@@ -271,7 +272,7 @@ TEST_F(PrintStateTest, PrintWorkerUsesTheSettingsOfTheClickAndRemembersTheSelect
   std::atomic<bool> release = false;
   PrintState state(seams({}, [&](std::string_view address, const QrImage& qr, std::uint8_t density,
                                  LabelPreset preset, std::string_view first, std::string_view last,
-                                 std::stop_token) {
+                                 const JobControl&) {
     {
       std::lock_guard lock(mutex);
       job = {std::string(address), qr, density, preset, std::string(first), std::string(last)};
@@ -312,6 +313,39 @@ TEST_F(PrintStateTest, PrintWorkerUsesTheSettingsOfTheClickAndRemembersTheSelect
   EXPECT_EQ(job.preset, LabelPreset::Mm40x40);
   EXPECT_EQ(job.first, "Ada");
   EXPECT_EQ(job.last, "Lovelace");
+}
+
+// The copy count reaches the job; the status line follows the printer's
+// count and the success line counts the labels.
+TEST_F(PrintStateTest, CopiesReachTheJobAndTheStatusFollowsThePrintersCount) {
+  const struct {
+    std::uint16_t copies;  // as set in the panel
+    std::uint16_t sent;    // what the job gets
+    std::vector<std::string> lines;
+  } cases[] = {
+      {1, 1, {"Connecting to the printer\u2026", "Sending label data\u2026", "Print job sent to the M2."}},
+      {3, 3,
+       {"Connecting to the printer\u2026", "Sending label data\u2026", "Printing 1 of 3\u2026", "Printing 2 of 3\u2026",
+        "Printing 3 of 3\u2026", "3 labels printed."}},
+      {500, kMaxCopies, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.copies);
+    std::atomic<std::uint16_t> sent = 0;
+    PrintState state(seams({}, [&](auto, auto, auto, auto, auto, auto, const JobControl& job) {
+      sent = job.copies;
+      // The printer's count as the status poll sees it.
+      for (std::uint16_t printed = 0; printed <= job.copies && job.on_pages; ++printed) job.on_pages(printed, job.copies);
+      return std::expected<void, std::string>();
+    }));
+    state.selected = "usb:COM3";
+    state.copies = c.copies;
+    state.start_print(QrImage{}, LabelPreset::Mm50x30, "", "", {});
+    std::vector<std::string> lines;
+    run_frames_until_closed(state, [&] { lines.push_back(state.status.line()); });
+    EXPECT_EQ(sent, c.sent);
+    if (!c.lines.empty()) EXPECT_EQ(lines, c.lines);
+  }
 }
 
 TEST_F(PrintStateTest, PrintWorkerOutcomes) {
@@ -382,10 +416,10 @@ const SerialDevice kPortCom3{"COM3", "USB 3513:0002"};
 const SerialDevice kPortCom4{"COM4", "USB 3513:0002"};
 
 BleScanner ble_finds(std::vector<BleDevice> devices) {
-  return [devices](labelprinter::Clock&) { return BleResult(devices); };
+  return [devices](labelprinter::Clock&, const labelprinter::BleFoundHandler&) { return BleResult(devices); };
 }
 BleScanner ble_fails(std::string text) {
-  return [text](labelprinter::Clock&) { return BleResult(std::unexpected(NiimbotError::transport(text))); };
+  return [text](labelprinter::Clock&, const labelprinter::BleFoundHandler&) { return BleResult(std::unexpected(NiimbotError::transport(text))); };
 }
 
 TEST_F(PrintStateTest, AScanListsUsbThenBluetoothAndSelectsByTheChoosingRule) {
@@ -462,7 +496,7 @@ TEST_F(PrintStateTest, AScanListsUsbThenBluetoothAndSelectsByTheChoosingRule) {
 TEST_F(PrintStateTest, UsbPrintersShowWhileTheBluetoothScanRuns) {
   std::atomic<bool> release = false;
   std::atomic<bool> ble_started = false;
-  PrintState state(seams(discovery({kPortCom3, kPortCom4}, [&](labelprinter::Clock&) {
+  PrintState state(seams(discovery({kPortCom3, kPortCom4}, [&](labelprinter::Clock&, const labelprinter::BleFoundHandler&) {
     ble_started = true;
     while (!release) std::this_thread::sleep_for(1ms);
     return BleResult(std::vector<BleDevice>{{"M2_H-1234", kM2Path}});
@@ -556,7 +590,8 @@ struct StoppableJob {
   std::atomic<bool> ended = false;
 
   PrintFunction function() {
-    return [this](auto, auto, auto, auto, auto, auto, std::stop_token stop) -> std::expected<void, std::string> {
+    return [this](auto, auto, auto, auto, auto, auto, const JobControl& control) -> std::expected<void, std::string> {
+      const std::stop_token& stop = control.stop;
       started = true;
       const auto give_up = std::chrono::steady_clock::now() + 10s;
       while (!stop.stop_requested() && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(1ms);
@@ -589,7 +624,7 @@ TEST_F(PrintStateTest, DroppingTheStateStopsAndJoinsARunningPrint) {
 TEST_F(PrintStateTest, ACancelledWorkerSaysSoWhenItHasStopped) {
   StoppableJob job;
   // A Bluetooth LE scan that sleeps far longer than any test on its clock.
-  PrintState state(seams(discovery({kPortCom3}, [](labelprinter::Clock& clock) {
+  PrintState state(seams(discovery({kPortCom3}, [](labelprinter::Clock& clock, const labelprinter::BleFoundHandler&) {
                            clock.sleep_for(1h);
                            return BleResult(std::vector<BleDevice>{{"M2_H-1234", kM2Path}});
                          }),

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -78,20 +79,31 @@ bool name_matches_prefixes(std::string_view name, const std::vector<std::string>
 // the address of the entry before them dropped (the first is kept).
 std::vector<BleDevice> order_scan_results(std::vector<BleDevice> devices);
 
+// Told about each printer a scan finds, the moment it is first seen, on the
+// scanning thread; returning false ends the scan early.
+using BleFoundHandler = std::function<bool(const BleDevice&)>;
+
+// How often a running scan looks at what the central has heard: the delay
+// between a printer's first advertisement and its report is at most this.
+inline constexpr std::chrono::milliseconds kScanLookInterval{100};
+
 class BleTransport {
  public:
   // Scans for 3 s and lists the peripherals whose advertised name starts with
   // one of `prefixes` (ASCII case-insensitive; default M, B, D, N; an empty
-  // list matches nothing). A peripheral whose properties cannot be read (it
-  // vanished during the scan) is left out. Transport errors carry the
-  // central's text. Bounded by kBleScanTimeout on `clock` (transport.hpp):
-  // past it no step starts and the result is Timeout; a clock that runs out
-  // early (a caller that stopped) ends the scan within kBleCallPoll.
+  // list matches nothing). While it runs, each match is passed to `on_found`
+  // as soon as it is seen (within kScanLookInterval); when that returns
+  // false the scan stops at once and lists what was found so far. A
+  // peripheral whose properties cannot be read (it vanished during the scan)
+  // is left out. Transport errors carry the central's text. Bounded by
+  // kBleScanTimeout on `clock` (transport.hpp): past it no step starts and
+  // the result is Timeout; a clock that runs out early (a caller that
+  // stopped) ends the scan within kBleCallPoll.
   static Result<std::vector<BleDevice>> scan(std::optional<std::vector<std::string>> prefixes = std::nullopt,
-                                             Clock& clock = steady_clock());
+                                             Clock& clock = steady_clock(), const BleFoundHandler& on_found = {});
   // The same through a given central (see ble_central.hpp).
   static Result<std::vector<BleDevice>> scan(ble::Central& central, std::optional<std::vector<std::string>> prefixes,
-                                             Clock& clock = steady_clock());
+                                             Clock& clock = steady_clock(), const BleFoundHandler& on_found = {});
 
   // Scans for 3 s, finds the peripheral whose identifier equals `identifier`
   // exactly, connects (3 attempts, 2 s after each failure), picks the

@@ -34,6 +34,11 @@ struct PeripheralProperties {
   std::optional<std::string> local_name;  // advertised name, if any
 };
 
+struct NamedPeripheral {
+  std::string id;
+  std::optional<std::string> local_name;
+};
+
 // Every failure is a Transport error carrying the central's own text.
 // Implementations are safe to call from several threads at once.
 class Central {
@@ -49,6 +54,22 @@ class Central {
   virtual Result<std::vector<std::string>> peripherals(const std::string& adapter) = 0;
   // nullopt when the central has no properties for the peripheral.
   virtual Result<std::optional<PeripheralProperties>> properties(const std::string& peripheral) = 0;
+  // The adapter's peripherals with their advertised names, in the central's
+  // order; a scan asks for this several times a second. A peripheral whose
+  // properties cannot be read (it vanished meanwhile) is left out. By
+  // default one properties() call per peripheral; a central that can answer
+  // in one round trip should.
+  virtual Result<std::vector<NamedPeripheral>> named_peripherals(const std::string& adapter) {
+    auto ids = peripherals(adapter);
+    if (!ids) return fail(ids.error());
+    std::vector<NamedPeripheral> out;
+    for (auto& id : *ids) {
+      auto props = properties(id);
+      if (!props || !*props) continue;
+      out.push_back({std::move(id), (*props)->local_name});
+    }
+    return out;
+  }
   virtual Result<void> connect(const std::string& peripheral) = 0;
   // Services in ascending UUID order.
   virtual Result<std::vector<GattService>> discover_services(const std::string& peripheral) = 0;

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <algorithm>
+#include <optional>
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,11 +33,14 @@ struct PrintOptions {
 
 // Pacing and limits of the sequence.
 inline constexpr std::chrono::milliseconds kPollInterval{300};
-// The page must be reported complete within this time after page end, and
-// within kMaxStatusPolls polls; either limit ends the wait with the same
-// error. A poll never waits past the time limit, so a slow answer cannot
-// stretch it. With instant answers the poll cap fires first (120 polls,
-// 300 ms apart: 36 s); from 75 ms per answer on, the time limit does.
+// Each page must be reported printed within this time and within
+// kMaxStatusPolls polls: the first after page end, each further copy after
+// the count last rose. Either limit ends the wait with the same error. A
+// poll never waits past the time limit, so a slow answer cannot stretch it.
+// With instant answers the poll cap fires first (120 polls, 300 ms apart:
+// 36 s); from 75 ms per answer on, the time limit does. A label takes a few
+// seconds to print and feed, so a job of any size that keeps printing never
+// runs into them, while one that stalls is given up 45 s after its last page.
 inline constexpr std::chrono::seconds kPrintFinishLimit{45};
 inline constexpr std::uint32_t kMaxStatusPolls = 120;
 // Print end must be acknowledged within kMaxPrintEndAttempts attempts and
@@ -45,14 +51,33 @@ inline constexpr std::chrono::milliseconds kMaxRowsSettle{15000};
 // Number of requests that each wait up to kResponseTimeout: the five setup
 // steps and page end.
 inline constexpr int kJobSteps = 6;
-// The longest a job can take, apart from writing the rows (which each
-// transport bounds by its write time-outs): six requests of 5 s, the 15 s
-// settle, 45 s for the page and 18 s for print end, 108 s in all. Before,
-// a printer answering print end "not done" every 4.9 s kept a job alive for
-// 313 s.
-inline constexpr std::chrono::milliseconds kJobTimeLimit =
-    kJobSteps * kResponseTimeout + kMaxRowsSettle + kPrintFinishLimit + kPrintEndLimit;
+
+// The longest a job of `copies` copies can take, apart from writing the rows
+// (which each transport bounds by its write time-outs): six requests of 5 s,
+// the 15 s settle, 45 s for each copy and 18 s for print end. One copy:
+// 108 s; 99 copies: 75 min 33 s. Before the limits were bounded, a printer
+// answering print end "not done" every 4.9 s kept a job alive for 313 s.
+constexpr std::chrono::milliseconds job_time_limit(std::uint16_t copies) {
+  return kJobSteps * kResponseTimeout + kMaxRowsSettle + kPrintFinishLimit * std::max<std::uint16_t>(copies, 1) +
+         kPrintEndLimit;
+}
+inline constexpr std::chrono::milliseconds kJobTimeLimit = job_time_limit(1);
 static_assert(kJobTimeLimit == std::chrono::seconds{108});
+
+// What a caller may watch and steer while the pages come out. Both are
+// optional.
+struct PrintControl {
+  // Called on the printing thread with the status poll's first count of
+  // printed pages and whenever it rises: pages printed so far (at most
+  // `copies`), copies.
+  std::function<void(std::uint16_t printed, std::uint16_t copies)> on_pages;
+  // Once requested, the job stops waiting for further pages, sends print
+  // end once so the printer closes the job, and fails with
+  // kPrintCancelledText.
+  std::stop_token stop;
+};
+
+inline constexpr std::string_view kPrintCancelledText = "print cancelled";
 
 // The pause between the row burst and page end: 500 ms up to 166 rows, then
 // 3 ms per row, at most 15 s.
@@ -64,6 +89,10 @@ constexpr std::chrono::milliseconds rows_settle_time(std::uint16_t height) {
 // (big-endian data[0..1]) >= copies, print progress data[2] >= 100 unless
 // absent, feed progress data[3] >= 100 unless absent.
 bool page_complete(const Packet& status, std::uint16_t copies);
+
+// The pages-printed count of a status answer (code 0xB3, at least 2 data
+// bytes), capped at `copies`; nothing for any other answer.
+std::optional<std::uint16_t> pages_printed(const Packet& status, std::uint16_t copies);
 
 // Calls pause on construction and resume on destruction, so every way out
 // of a job resumes the heartbeat.
@@ -102,20 +131,26 @@ inline void pause(Clock& clock, std::chrono::milliseconds duration) {
 
 }  // namespace detail
 
-// Polls print_status every 300 ms until the page is out. If the printer
-// answers but never reports the page complete within 45 s or 120 polls,
-// Protocol "timed out waiting for print to finish after {n} attempts". A
-// poll waits at most what is left of the 45 s; a printer that falls silent
-// before that gives Timeout, and other request failures pass unchanged.
+// Polls print_status every 300 ms until all `copies` are out. If the
+// printer answers but reports no further page within 45 s or 120 polls
+// (counted from the start, then from each rise in the count), Protocol "timed
+// out waiting for print to finish after {n} attempts" with n the polls since
+// that point. A poll waits at most what is left of the 45 s; a printer that
+// falls silent before that gives Timeout, and other request failures pass
+// unchanged. `control` sees each rise in the count and can stop the wait
+// before any poll (Protocol kPrintCancelledText).
 template <RequestTransport T>
-Result<void> wait_for_page_complete(T& transport, std::uint16_t copies, Clock& clock = steady_clock()) {
-  const auto start = clock.now();
+Result<void> wait_for_page_complete(T& transport, std::uint16_t copies, Clock& clock = steady_clock(),
+                                    const PrintControl& control = {}) {
+  auto start = clock.now();
   std::uint32_t attempts = 0;
+  std::optional<std::uint16_t> reported;  // the count last passed to on_pages
   auto unfinished = [&] {
     return fail(NiimbotError::protocol("timed out waiting for print to finish after " + std::to_string(attempts) +
                                        " attempts"));
   };
   for (;;) {
+    if (control.stop.stop_requested()) return fail(NiimbotError::protocol(std::string(kPrintCancelledText)));
     const auto left = detail::remaining(clock, start, kPrintFinishLimit);
     if (left == std::chrono::milliseconds{0}) return unfinished();
     auto status = transport.send_and_wait(builder::print_status(), std::min(kResponseTimeout, left));
@@ -123,6 +158,15 @@ Result<void> wait_for_page_complete(T& transport, std::uint16_t copies, Clock& c
       // A poll cut short by the time limit is the limit firing, not silence.
       if (status.error() == NiimbotError::timeout() && left < kResponseTimeout) return unfinished();
       return fail(std::move(status.error()));
+    }
+    if (const auto printed = pages_printed(*status, copies); printed && (!reported || *printed > *reported)) {
+      if (reported) {
+        // Another page is out: the next one gets the full allowance again.
+        start = clock.now();
+        attempts = 0;
+      }
+      reported = *printed;
+      if (control.on_pages) control.on_pages(*printed, copies);
     }
     if (page_complete(*status, copies)) return {};
     detail::pause(clock, std::min(kPollInterval, detail::remaining(clock, start, kPrintFinishLimit)));
@@ -157,12 +201,14 @@ Result<void> finalize_print(T& transport, Clock& clock = steady_clock()) {
 }
 
 // The whole job with the heartbeat paused; the heartbeat is resumed on every
-// path. The first failing step ends it; nothing is retried or cancelled.
-// Every wait is bounded, so the job ends within kJobTimeLimit (108 s) plus
-// the time the transport takes to write the rows.
+// path. The first failing step ends it; nothing is retried. A stop requested
+// through `control` while the pages come out (or a wait that fails once it
+// was requested) sends print end once, unchecked, and fails with Protocol
+// kPrintCancelledText. Every wait is bounded, so the job ends within
+// job_time_limit(copies) plus the time the transport takes to write the rows.
 template <RequestTransport T>
 Result<void> print_b1(T& transport, const PrinterProfile& profile, const EncodedImage& image,
-                      const PrintOptions& options, Clock& clock = steady_clock()) {
+                      const PrintOptions& options, Clock& clock = steady_clock(), const PrintControl& control = {}) {
   HeartbeatPause<T> paused(transport);
 
   if (profile.printhead_width < image.width) {
@@ -186,7 +232,12 @@ Result<void> print_b1(T& transport, const PrinterProfile& profile, const Encoded
   clock.sleep_for(rows_settle_time(image.height));
 
   if (auto r = send_step(transport, "page_end", builder::page_end()); !r) return r;
-  if (auto r = wait_for_page_complete(transport, options.copies, clock); !r) return r;
+  if (auto r = wait_for_page_complete(transport, options.copies, clock, control); !r) {
+    if (!control.stop.stop_requested()) return r;
+    // The printer is told the job is over rather than left mid-job.
+    (void)transport.send_and_wait(builder::print_end(), kResponseTimeout);
+    return fail(NiimbotError::protocol(std::string(kPrintCancelledText)));
+  }
   return finalize_print(transport, clock);
 }
 

@@ -11,4 +11,10 @@ bool page_complete(const Packet& status, std::uint16_t copies) {
   return pages >= copies && printed && fed;
 }
 
+std::optional<std::uint16_t> pages_printed(const Packet& status, std::uint16_t copies) {
+  if (status.command != answer::kPrintStatus || status.data.size() < 2) return std::nullopt;
+  const unsigned pages = status.data[0] << 8 | status.data[1];
+  return static_cast<std::uint16_t>(std::min<unsigned>(pages, copies));
+}
+
 }  // namespace labelprinter

@@ -357,7 +357,8 @@ TEST(BleTransport, ScanListsMatchingNamesInNameOrderLowEnergyFirst) {
       {"m2_lower", "/org/bluez/hci0/dev_AA_00_00_00_00_02"},
   };
   EXPECT_EQ(*listed, expected);
-  EXPECT_EQ(clock.sleeps(), std::vector<Clock::duration>{3s});
+  // The scan looks every 100 ms for its 3 s.
+  EXPECT_EQ(clock.sleeps(), std::vector<Clock::duration>(30, kScanLookInterval));
   EXPECT_EQ(fake->calls(), (std::vector<std::string>{"StartDiscovery", "StopDiscovery"}));
 
   auto only_q = BleTransport::scan(std::vector<std::string>{"q"}, clock);
@@ -419,6 +420,37 @@ TEST(BleLink, DroppingTheTransportDisconnectsOnce) {
       }
     }
     EXPECT_EQ(count_call(fake->calls(), std::string("Disconnect ") + kPrinterPath), 1);
+  }
+}
+
+// A printer heard 0.5 s into the scan is reported then, not when the scan
+// ends; a handler that has what it wants ends the scan there.
+TEST(BleLink, ScanReportsEachPrinterAsItIsHeard) {
+  for (const bool first_only : {false, true}) {
+    SCOPED_TRACE(first_only ? "stop at the first" : "whole scan");
+    auto fake = FakeBluez::start({"--appear-after", "0.5", "--device", "dev_EE_00_00_00_00_06=N1"});
+    ASSERT_TRUE(fake);
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::pair<BleDevice, std::chrono::steady_clock::duration>> heard;
+    auto listed = BleTransport::scan(std::nullopt, steady_clock(), [&](const BleDevice& device) {
+      heard.emplace_back(device, std::chrono::steady_clock::now() - start);
+      return !(first_only && device.address == kPrinterPath);
+    });
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(listed) << listed.error().display();
+
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].first, (BleDevice{"N1", "/org/bluez/hci0/dev_EE_00_00_00_00_06"}));  // known at once
+    EXPECT_EQ(heard[1].first, (BleDevice{"M2_H-1234", kPrinterPath}));
+    EXPECT_GE(heard[1].second, 500ms);
+    EXPECT_EQ(*listed, (std::vector<BleDevice>{heard[1].first, heard[0].first}));  // final order: by name
+    if (first_only) {
+      EXPECT_LT(took, 3s);  // ended before its time was up
+    } else {
+      EXPECT_GE(took, 3s);
+      EXPECT_LT(heard[1].second + 1s, took);  // reported while the scan went on
+    }
+    EXPECT_EQ(fake->calls(), (std::vector<std::string>{"StartDiscovery", "StopDiscovery"}));
   }
 }
 

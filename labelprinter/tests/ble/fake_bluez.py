@@ -96,6 +96,8 @@ class Adapter(BluezObject):
         if self.fake.args.discovery_hangs:
             return  # an adapter that never answers
         self.props["Discovering"] = True
+        if self.fake.args.appear_after is not None and self.fake.printer not in self.fake.objects:
+            GLib.timeout_add(int(self.fake.args.appear_after * 1000), self.fake.printer_appears)
         reply()
 
     @dbus.service.method(ADAPTER)
@@ -228,7 +230,14 @@ class Root(dbus.service.Object):
 
     @dbus.service.method(OBJECT_MANAGER, out_signature="a{oa{sa{sv}}}")
     def GetManagedObjects(self):
-        return dbus.Dictionary({o.path: o.managed() for o in self.fake.objects}, signature="oa{sa{sv}}")
+        # A device that vanished is gone from the object tree as well.
+        gone = "/" + str(self.fake.args.vanishing_device)
+        return dbus.Dictionary({o.path: o.managed() for o in self.fake.objects if not o.path.endswith(gone)},
+                               signature="oa{sa{sv}}")
+
+    @dbus.service.signal(OBJECT_MANAGER, signature="oa{sa{sv}}")
+    def InterfacesAdded(self, path, interfaces):
+        pass
 
 
 class Fake:
@@ -252,7 +261,7 @@ class Fake:
         add(Adapter(self, ADAPTER_PATH))
         printer = Device(self, PRINTER_PATH, self.args.name)
         self.printer = printer
-        if not self.args.hide_printer:
+        if not self.args.hide_printer and self.args.appear_after is None:
             add(printer)
         for entry in self.args.device:
             suffix, _, name = entry.partition("=")
@@ -285,6 +294,12 @@ class Fake:
             characteristic(s, 0x02, "0000aaa1-0000-1000-8000-00805f9b34fb", ["notify", "write"])
             characteristic(s, 0x03, "0000aaa2-0000-1000-8000-00805f9b34fb", ["read", "write-without-response"])
         self.control = Control(self)
+
+    def printer_appears(self):
+        """The printer's first advertisement reaches BlueZ: its device object is added."""
+        self.objects.append(self.printer)
+        self.root.InterfacesAdded(self.printer.path, self.printer.managed())
+        return False
 
     def start_sim(self):
         command = [self.args.sim, "--exit-on-eof"] + self.args.sim_arg
@@ -377,6 +392,7 @@ def main():
     parser.add_argument("--out", help="where the simulator saves pages")
     parser.add_argument("--name", default="M2_H-1234", help="the printer's advertised name; empty: none")
     parser.add_argument("--hide-printer", action="store_true")
+    parser.add_argument("--appear-after", type=float, help="the printer is heard this many seconds after StartDiscovery")
     parser.add_argument("--device", action="append", default=[], help="extra device: dev_XX_..=NAME (no =: no name)")
     parser.add_argument("--gatt", choices=["printer", "fallback", "none"], default="printer")
     parser.add_argument("--connect-failures", type=int, default=0)
@@ -396,7 +412,7 @@ def main():
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
     fake = Fake(args)
     fake.build_objects()
-    Root(fake)
+    fake.root = Root(fake)
     fake.start_sim()
     name = dbus.service.BusName("org.bluez", fake.bus, do_not_queue=True)
 

@@ -59,6 +59,9 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndShowTheUsage) {
       {{}, "no command given"},
       {{"frobnicate"}, "unknown command frobnicate"},
       {{"list", "extra"}, "list takes no arguments"},
+      {{"list", "--first"}, "list takes no arguments"},
+      {{"scan", "--all"}, "scan takes only --first"},
+      {{"scan", "--first", "--first"}, "scan takes only --first"},
       {{"print"}, "no image given"},
       {{"print", "a.png", "b.png"}, "more than one image given"},
       {{"print", "--density", "6", "a.png"}, "invalid value for --density: '6'"},
@@ -235,6 +238,23 @@ TEST_F(CliTest, PrintsTheFittedImageAtTheChosenThreshold) {
       }
     }
   }
+  EXPECT_EQ(sim.terminate(), 0);  // no protocol violation
+}
+
+// Three copies are one job: one page whose size carries the count, and the
+// tool waits while the printer reports them one by one (the simulator counts
+// the copies its page size asked for, each after two polls).
+TEST_F(CliTest, CopiesPrintAsOneJobAndTheToolWaitsForEveryOne) {
+  const auto picture = write_picture();
+  SimProcess sim({"--status-polls", "2"});
+  auto port = sim.read_line();
+  ASSERT_TRUE(port);
+  auto run = run_tool({"print", "--address", "usb:" + *port, "--copies", "3", picture.string()});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "1 of 3 printed\n2 of 3 printed\n3 of 3 printed\n");
+  EXPECT_TRUE(run.out.ends_with("dots, 3 copies) on usb:" + *port + "\n")) << run.out;
+  EXPECT_EQ(sim.read_line(), "page 1 568x354 -");
+  EXPECT_EQ(sim.read_line(std::chrono::milliseconds(100)), std::nullopt);  // no second page
   EXPECT_EQ(sim.terminate(), 0);  // no protocol violation
 }
 

@@ -74,6 +74,78 @@ TEST(PrintB1, OneCopyJobSendsTheSequenceAndPolls) {
   EXPECT_EQ(t.timeouts, std::vector<std::chrono::milliseconds>(t.timeouts.size(), 5000ms));
 }
 
+Packet status_with_pages(std::uint16_t printed, std::uint8_t progress) {
+  return Packet{0xB3, {static_cast<std::uint8_t>(printed >> 8), static_cast<std::uint8_t>(printed & 0xFF), progress,
+                       progress}};
+}
+
+// Several copies are one page with a copy count: the poll goes on while the
+// count rises; the first count and each rise are reported once.
+TEST(PrintCopies, ThreeCopiesAreOnePageAndThePollWaitsForAllOfThem) {
+  ScriptedTransport t;
+  for (int i = 0; i < 6; ++i) t.answer(kAny);
+  for (std::uint16_t printed : {0, 1, 1, 2, 3}) t.answer(status_with_pages(printed, printed == 3 ? 100 : 40));
+  t.answer(kAcked);
+  ManualClock clock;
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> seen;
+  PrintControl control{.on_pages = [&](std::uint16_t printed, std::uint16_t copies) { seen.emplace_back(printed, copies); }};
+
+  ASSERT_TRUE(print_b1(t, kProfile, small_label(), PrintOptions{.copies = 3}, clock, control).has_value());
+
+  EXPECT_EQ(t.mock.writes[4], parse_hex("55 55 13 06 00 04 00 10 00 03 02 AA AA"));  // 4 rows, 16 columns, 3 copies
+  EXPECT_EQ(t.events, concat({kSteps, repeated("send A3", 5), {"send F3", "resume"}}));
+  EXPECT_EQ(seen, (std::vector<std::pair<std::uint16_t, std::uint16_t>>{{0, 3}, {1, 3}, {2, 3}, {3, 3}}));
+}
+
+// Each copy gets the allowance of a single page, counted from the last page
+// out: a printer that takes 30 s (100 polls) per copy finishes 3 copies,
+// while one that stalls after its first copy is given up 120 polls later.
+TEST(PrintCopies, TheLimitsRunPerCopy) {
+  const struct {
+    const char* name;
+    std::vector<std::uint16_t> counts;  // pages printed, one answer each; then the last again
+    bool completes;
+    std::size_t polls;
+  } cases[] = {
+      {"slow but steady", {0, 1, 2, 3}, true, 301},
+      {"stalls after one", {0, 1}, false, 100 + 120},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedTransport t;
+    for (std::size_t i = 0; i < c.counts.size(); ++i) {
+      const std::uint16_t printed = c.counts[i];
+      const int repeats = i == 0 ? 100 : (i + 1 == c.counts.size() ? (c.completes ? 1 : 400) : 100);
+      for (int r = 0; r < repeats; ++r) t.answer(status_with_pages(printed, printed == 3 ? 100 : 50));
+    }
+    ManualClock clock;
+    const auto result = wait_for_page_complete(t, 3, clock);
+    EXPECT_EQ(result.has_value(), c.completes);
+    if (!c.completes)
+      EXPECT_EQ(result.error(), NiimbotError::protocol("timed out waiting for print to finish after 120 attempts"));
+    EXPECT_EQ(t.events.size(), c.polls);
+    EXPECT_LE(clock.now() - Clock::time_point{}, job_time_limit(3));
+  }
+}
+
+// A stop while the copies come out: no further poll, one print end so the
+// printer closes the job, the heartbeat resumed, and the cancel reported.
+TEST(PrintCopies, AStopBetweenPagesEndsTheJobCleanly) {
+  ScriptedTransport t;
+  for (int i = 0; i < 6; ++i) t.answer(kAny);
+  for (std::uint16_t printed : {0, 1, 1, 1}) t.answer(status_with_pages(printed, 50));
+  t.answer(kAcked);
+  ManualClock clock;
+  std::stop_source stop;
+  PrintControl control{.on_pages = [&](std::uint16_t printed, std::uint16_t) { if (printed == 1) stop.request_stop(); },
+                       .stop = stop.get_token()};
+
+  const auto result = print_b1(t, kProfile, small_label(), PrintOptions{.copies = 3}, clock, control);
+
+  EXPECT_EQ(result.error(), NiimbotError::protocol(std::string(kPrintCancelledText)));
+  EXPECT_EQ(t.events, concat({kSteps, repeated("send A3", 2), {"send F3", "resume"}}));
+}
+
 TEST(PrintB1, SleepAfterTheRowsDependsOnTheHeight) {
   const struct {
     std::uint32_t height;

@@ -337,7 +337,7 @@ TEST(PrinterSimViolations, MalformedFrameIsNotAnsweredAndTheNextOneIs) {
 
 // ---- print status progress -----------------------------------------------------
 
-TEST(PrinterSimStatus, ProgressRisesOverTheConfiguredPollsAndCountsCopies) {
+TEST(PrinterSimStatus, CopiesComeOutOneAfterAnotherOverTheConfiguredPolls) {
   PrinterSim sim(with([](SimConfig& c) { c.status_polls = 3; }));
   auto poll = [&] {
     auto answers = feed_packet(sim, b::print_status());
@@ -352,7 +352,10 @@ TEST(PrinterSimStatus, ProgressRisesOverTheConfiguredPollsAndCountsCopies) {
   feed_packet(sim, b::page_end());
   EXPECT_EQ(poll(), (Bytes{0, 0, 33, 33}));
   EXPECT_EQ(poll(), (Bytes{0, 0, 66, 66}));
-  EXPECT_EQ(poll(), (Bytes{0, 2, 100, 100}));  // two copies printed
+  EXPECT_EQ(poll(), (Bytes{0, 1, 0, 0}));  // the first copy is out, the second starts
+  EXPECT_EQ(poll(), (Bytes{0, 1, 33, 33}));
+  EXPECT_EQ(poll(), (Bytes{0, 1, 66, 66}));
+  EXPECT_EQ(poll(), (Bytes{0, 2, 100, 100}));  // both copies printed
   EXPECT_EQ(poll(), (Bytes{0, 2, 100, 100}));
 }
 

@@ -91,12 +91,16 @@ std::expected<Command, std::string> parse_command_line(std::span<const std::stri
   const auto rest = args.subspan(1);
   if (name == "--help" || name == "-h" || name == "help") return Command{};
   if (name == "list" || name == "scan") {
-    if (!rest.empty()) {
-      if (rest.size() == 1 && (rest[0] == "--help" || rest[0] == "-h")) return Command{};
-      return std::unexpected(std::string(name) + " takes no arguments");
-    }
     Command command;
     command.kind = name == "list" ? Command::Kind::List : Command::Kind::Scan;
+    for (const std::string_view arg : rest) {
+      if (arg == "--help" || arg == "-h") return Command{};
+      if (name == "scan" && arg == "--first" && !command.first) {
+        command.first = true;
+        continue;
+      }
+      return std::unexpected(name == "scan" ? "scan takes only --first" : "list takes no arguments");
+    }
     return command;
   }
   if (name == "print") return parse_print(rest);
@@ -105,11 +109,12 @@ std::expected<Command, std::string> parse_command_line(std::span<const std::stri
 
 std::string usage_text() {
   return "usage: labelprinter list\n"
-         "       labelprinter scan\n"
+         "       labelprinter scan [--first]\n"
          "       labelprinter print [options] IMAGE.png\n"
          "\n"
          "  list    serial ports, one per line: port name, a tab, its description\n"
-         "  scan    nearby Bluetooth LE printers: address, a tab, name\n"
+         "  scan    nearby Bluetooth LE printers, each as soon as it is heard (3 s):\n"
+         "          address, a tab, name; --first stops at the first one\n"
          "  print   print a PNG image, shrunk to fit the label and centred\n"
          "\n"
          "print options:\n"
@@ -117,7 +122,7 @@ std::string usage_text() {
          "                      ble:ID or a bare Bluetooth LE ID\n"
          "  --label SIZE        50x30 (default), 40x30, 25x25 or WxH in millimetres\n"
          "  --density N         1 to 5 (default 3)\n"
-         "  --copies N          1 to 65535 (default 1)\n"
+         "  --copies N          1 to 65535 (default 1), printed as one job\n"
          "  --label-type N      1 to 255 (default 1)\n"
          "  --threshold N       gray values below N print (0 to 255, default 128)\n"
          "  --help              show this text\n";

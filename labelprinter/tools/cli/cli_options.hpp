@@ -28,6 +28,7 @@ struct Command {
   enum class Kind : std::uint8_t { Help, List, Scan, Print };
   Kind kind = Kind::Help;
   PrintArguments print;  // Print only
+  bool first = false;    // Scan only: stop at the first printer found
 };
 
 // The arguments after the program name. A usage error is a one-line reason.

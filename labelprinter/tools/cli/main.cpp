@@ -37,10 +37,15 @@ int list_ports() {
   return 0;
 }
 
-int scan_printers() {
-  auto devices = BleTransport::scan();
+// Each printer is printed the moment the scan hears it, so a script reading
+// the output can go on at once.
+int scan_printers(bool first) {
+  auto devices = BleTransport::scan(std::nullopt, steady_clock(), [&](const BleDevice& device) {
+    std::printf("%s\t%s\n", device.address.c_str(), device.name.c_str());
+    std::fflush(stdout);
+    return !first;
+  });
   if (!devices) return fail_with(devices.error().display());
-  for (const auto& device : *devices) std::printf("%s\t%s\n", device.address.c_str(), device.name.c_str());
   return 0;
 }
 
@@ -48,7 +53,13 @@ template <RequestTransport T>
 Result<void> print_on(T transport, const EncodedImage& image, const PrintOptions& options) {
   Printer<T> printer(std::move(transport));  // dropping it closes the link
   if (auto connected = printer.connect(); !connected) return connected;
-  return print_b1(printer.transport(), *printer.profile(), image, options);
+  PrintControl control;
+  if (options.copies > 1) {
+    control.on_pages = [](std::uint16_t printed, std::uint16_t copies) {
+      if (printed > 0) std::fprintf(stderr, "%u of %u printed\n", unsigned{printed}, unsigned{copies});
+    };
+  }
+  return print_b1(printer.transport(), *printer.profile(), image, options, steady_clock(), control);
 }
 
 int print_image(const PrintArguments& args) {
@@ -97,7 +108,7 @@ int main(int argc, char** argv) {
   switch (command->kind) {
     case Command::Kind::Help: std::printf("%s", usage_text().c_str()); return 0;
     case Command::Kind::List: return list_ports();
-    case Command::Kind::Scan: return scan_printers();
+    case Command::Kind::Scan: return scan_printers(command->first);
     case Command::Kind::Print: return print_image(command->print);
   }
   return 2;

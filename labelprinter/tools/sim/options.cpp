@@ -31,7 +31,7 @@ std::string usage_text() {
          "  --firmware MAJOR.MINOR  firmware in the status-data answer (default 2.4);\n"
          "                          implies --connect-result 3 unless that is given\n"
          "  --model-id HEX          model id answered to the model query (default 1200)\n"
-         "  --status-polls N        the page is printed at the Nth status poll (default 1)\n"
+         "  --status-polls N        each copy is printed after N more status polls (default 1)\n"
          "  --garbage               junk bytes between answer frames\n"
          "  --split                 every answer frame in two writes with a pause\n"
          "  --heartbeat-noise       an unsolicited heartbeat answer before every answer\n"

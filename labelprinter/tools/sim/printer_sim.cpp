@@ -180,14 +180,15 @@ Packet PrinterSim::answer_print_status() {
   std::uint16_t printed = 0;
   std::uint8_t progress = 0;
   if (page_ended_) {
+    // Copies come out one after another, each taking status_polls polls;
+    // the count rises as each is done, as a real printer reports it.
     ++polls_since_end_;
     const std::uint32_t needed = std::max<std::uint32_t>(config_.status_polls, 1);
-    if (polls_since_end_ >= needed) {
-      printed = static_cast<std::uint16_t>(std::min<std::uint32_t>(pages_in_job_ * copies_, 0xFFFF));
-      progress = 100;
-    } else {
-      progress = static_cast<std::uint8_t>(std::min<std::uint32_t>(99, polls_since_end_ * 100 / needed));
-    }
+    const std::uint32_t wanted = pages_in_job_ * std::max<std::uint32_t>(copies_, 1);
+    const std::uint32_t done = std::min(wanted, polls_since_end_ / needed);
+    printed = static_cast<std::uint16_t>(std::min<std::uint32_t>(done, 0xFFFF));
+    progress = done == wanted ? 100
+                              : static_cast<std::uint8_t>(std::min<std::uint32_t>(99, polls_since_end_ % needed * 100 / needed));
   }
   return packet(0xB3, {static_cast<std::uint8_t>(printed >> 8), static_cast<std::uint8_t>(printed & 0xFF),
                        progress, progress});

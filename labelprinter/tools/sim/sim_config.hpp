@@ -27,7 +27,8 @@ struct SimConfig {
   std::uint8_t firmware_minor = 4;
   // Answered (big-endian) to printer_info key 8.
   std::uint16_t model_id = 0x1200;
-  // The page counts as printed at this status poll after page end (1 = the first).
+  // Each copy counts as printed after this many further status polls after
+  // page end (1 = one per poll; the first copy at the first poll).
   std::uint32_t status_polls = 1;
 
   AnswerFaults faults;

@@ -10,6 +10,7 @@
 #include "export/save_dialog.hpp"
 #include "form/form_state.hpp"
 #include "label/label_settings.hpp"
+#include "print/fit_check.hpp"
 #include "print/print_state.hpp"
 #include "qr/qr_state.hpp"
 #include "qr/texture.hpp"
@@ -32,11 +33,13 @@ void draw_export_panel(ExportState& state, const QrState& qr, std::string_view f
                        const LabelSettings& settings, SaveDialog& dialog);
 
 // The print panel: applies the workers' messages, then draws the scan, the
-// printer list, density, the label size (which it edits in `settings`), the
-// label preview and the print button. request_repaint must be callable from
-// any thread: the workers call it.
+// printer list, density, copies, the label size (which it edits in
+// `settings`, marking the sizes `fit` would warn on or refuse, when given),
+// the label preview, the print button, the status and, while a worker runs,
+// "Cancel". request_repaint must be callable from any thread: the workers
+// call it.
 void draw_print_panel(PrintState& state, LabelSettings& settings, const QrState& qr, std::string_view first,
                       std::string_view last, LabelPreview& preview, TextureUploader& uploader,
-                      const std::function<void()>& request_repaint);
+                      const std::function<void()>& request_repaint, const FitCheck* fit = nullptr);
 
 }  // namespace tovira

@@ -12,6 +12,8 @@
 #include "app/widget_rects.hpp"
 #include "label/label_layout.hpp"
 #include "labelprinter/ble.hpp"
+#include "print/fit_check.hpp"
+#include "print/print_job.hpp"
 #include "print/print_state.hpp"
 #include "qr/qr_state.hpp"
 
@@ -23,6 +25,7 @@ using ui::pt;
 const ImVec2 kPrintButtonMin{200.0f, 32.0f};
 constexpr float kSliderWidth = 160.0f;
 constexpr float kComboWidth = 260.0f;
+constexpr float kCopiesWidth = 110.0f;
 // The label preview fits this box (points), keeping its proportions.
 constexpr float kPreviewMaxWidth = 260.0f;
 constexpr float kPreviewMaxHeight = 200.0f;
@@ -59,12 +62,35 @@ void density_row(std::uint8_t& density) {
   ui::record_item("density");
 }
 
-void label_row(LabelPreset& preset) {
+void copies_row(std::uint16_t& copies) {
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted("Copies:");
+  ImGui::SameLine();
+  int value = copies;
+  ImGui::SetNextItemWidth(pt(kCopiesWidth));
+  if (ImGui::InputInt("##copies", &value, 1, 10))
+    copies = static_cast<std::uint16_t>(std::clamp(value, 1, static_cast<int>(kMaxCopies)));
+  ui::record_item("copies");
+}
+
+// The note a preset carries in the label list when the record would not
+// print cleanly on it.
+const char* fit_mark(QrDensity density) {
+  switch (density) {
+    case QrDensity::Fine: return nullptr;
+    case QrDensity::Dense: return "(warns: dense)";
+    case QrDensity::TooDense: return "(too dense)";
+  }
+  return nullptr;
+}
+
+void label_row(LabelPreset& preset, const FitCheck* fit) {
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted("Label:");
   ImGui::SameLine();
   ImGui::SetNextItemWidth(pt(kComboWidth));
-  const std::string face(display_text(preset));
+  std::string face(display_text(preset));
+  if (const char* mark = fit ? fit_mark(fit->density(preset)) : nullptr) face += std::string("  ") + mark;
   if (ImGui::BeginCombo("##m2_label_preset", face.c_str())) {
     for (const LabelPreset candidate : kAllLabelPresets) {
       const std::string text(display_text(candidate));
@@ -72,6 +98,10 @@ void label_row(LabelPreset& preset) {
       if (ImGui::Selectable(text.c_str(), is_selected)) preset = candidate;
       ui::record_item(text);
       if (is_selected) ImGui::SetItemDefaultFocus();
+      if (const char* mark = fit ? fit_mark(fit->density(candidate)) : nullptr) {
+        ImGui::SameLine();
+        ui::colored_label(fit->density(candidate) == QrDensity::TooDense ? ui::kRed : kWarning, mark);
+      }
     }
     ImGui::EndCombo();
   }
@@ -108,7 +138,7 @@ void status_line(const PrintStatus& status) {
 
 void draw_print_panel(PrintState& state, LabelSettings& settings, const QrState& qr, std::string_view first,
                       std::string_view last, LabelPreview& preview, TextureUploader& uploader,
-                      const std::function<void()>& request_repaint) {
+                      const std::function<void()>& request_repaint, const FitCheck* fit) {
   state.drain_messages(request_repaint);
 
   ui::heading("Print to Niimbot M2");
@@ -126,7 +156,8 @@ void draw_print_panel(PrintState& state, LabelSettings& settings, const QrState&
     ui::label(labelprinter::kBleAvailable ? "No printers found yet. Connect USB-C or power on Bluetooth, then scan."
                                           : "No printers found yet. Connect USB-C, then scan.");
   density_row(state.density);
-  label_row(settings.preset);
+  copies_row(state.copies);
+  label_row(settings.preset, fit);
 
   const QrImage* image = qr_ready ? qr.image() : nullptr;
   preview.update(qr.payload.value_or(""), qr.background, image, settings.preset, first, last, uploader);
@@ -150,6 +181,8 @@ void draw_print_panel(PrintState& state, LabelSettings& settings, const QrState&
     ui::colored_label(ui::kRed, check.message);
   }
   status_line(state.status);
+  // A job stops between two labels; a scan at once.
+  if (is_busy && ui::button("Cancel")) state.cancel();
 }
 
 }  // namespace tovira

@@ -63,38 +63,54 @@ GattCharacteristic target_of(ble::BleState& state) {
 
 }  // namespace
 
-Result<std::vector<BleDevice>> BleTransport::scan(std::optional<std::vector<std::string>> prefixes, Clock& clock) {
+Result<std::vector<BleDevice>> BleTransport::scan(std::optional<std::vector<std::string>> prefixes, Clock& clock,
+                                                  const BleFoundHandler& on_found) {
   auto central = ble::open_platform_central(clock);
   if (!central) return fail(central.error());
-  return scan(**central, std::move(prefixes), clock);
+  return scan(**central, std::move(prefixes), clock, on_found);
 }
 
 Result<std::vector<BleDevice>> BleTransport::scan(ble::Central& central,
-                                                  std::optional<std::vector<std::string>> prefixes, Clock& clock) {
+                                                  std::optional<std::vector<std::string>> prefixes, Clock& clock,
+                                                  const BleFoundHandler& on_found) {
   const auto wanted = ble::upper_case_prefixes(prefixes.value_or(default_scan_prefixes()));
   Bound bound(clock, kBleScanTimeout);
   auto adapter = first_adapter(central);
   if (!adapter) return fail(adapter.error());
 
-  if (bound.over()) return fail(NiimbotError::timeout());
-  if (auto started = central.start_scan(*adapter); !started) return fail(started.error());
-  clock.sleep_for(kScanDuration);
-  // Stopping the radio's scan is asked for even past the bound.
-  if (auto stopped = central.stop_scan(*adapter); !stopped) return fail(stopped.error());
+  std::vector<BleDevice> devices;
+  bool enough = false;  // the handler asked to stop
+  // Adds the matches not reported yet; a name may arrive after the device.
+  const auto look = [&]() -> Result<void> {
+    auto listed = central.named_peripherals(*adapter);
+    if (!listed) return fail(listed.error());
+    for (auto& peripheral : *listed) {
+      if (enough || !peripheral.local_name || !name_matches_prefixes(*peripheral.local_name, wanted)) continue;
+      if (std::ranges::any_of(devices, [&](const BleDevice& d) { return d.address == peripheral.id; })) continue;
+      devices.push_back(BleDevice{std::move(*peripheral.local_name), std::move(peripheral.id)});
+      if (on_found && !on_found(devices.back())) enough = true;
+    }
+    return {};
+  };
 
   if (bound.over()) return fail(NiimbotError::timeout());
-  auto peripherals = central.peripherals(*adapter);
-  if (!peripherals) return fail(peripherals.error());
-  std::vector<BleDevice> devices;
-  for (const auto& peripheral : *peripherals) {
-    if (bound.over()) return fail(NiimbotError::timeout());
-    auto properties = central.properties(peripheral);
-    // BlueZ removes stale devices while a scan runs: one that vanished
-    // between the list and the query is skipped, not the whole scan.
-    if (!properties || !*properties || !(*properties)->local_name) continue;
-    const std::string& name = *(*properties)->local_name;
-    if (name_matches_prefixes(name, wanted)) devices.push_back(BleDevice{name, peripheral});
+  if (auto started = central.start_scan(*adapter); !started) return fail(started.error());
+  const auto end = clock.now() + kScanDuration;
+  for (;;) {
+    // Stopping the radio's scan is asked for even past the bound.
+    if (bound.over()) {
+      (void)central.stop_scan(*adapter);
+      return fail(NiimbotError::timeout());
+    }
+    if (auto looked = look(); !looked) {
+      (void)central.stop_scan(*adapter);  // the failed look is what the user needs to read
+      return fail(looked.error());
+    }
+    const auto now = clock.now();
+    if (enough || now >= end) break;
+    clock.sleep_for(std::min<Clock::duration>(kScanLookInterval, end - now));
   }
+  if (auto stopped = central.stop_scan(*adapter); !stopped) return fail(stopped.error());
   return order_scan_results(std::move(devices));
 }
 

@@ -123,6 +123,20 @@ class BluezCentral final : public Central {
     return out;
   }
 
+  // One GetManagedObjects: BlueZ adds a device object (InterfacesAdded) as
+  // soon as it hears the first advertisement, and keeps its Name current.
+  Result<std::vector<NamedPeripheral>> named_peripherals(const std::string& adapter) override {
+    auto objects = managed_objects();
+    if (!objects) return fail(objects.error());
+    std::vector<NamedPeripheral> out;
+    for (const auto& [path, interfaces] : *objects) {
+      auto device = interfaces.find(kDevice);
+      if (device == interfaces.end() || object_path_property(device->second, "Adapter") != adapter) continue;
+      out.push_back({path, property<std::string>(device->second, "Name")});
+    }
+    return out;
+  }
+
   Result<std::optional<PeripheralProperties>> properties(const std::string& peripheral) override {
     PropertyMap all;
     auto done = call(

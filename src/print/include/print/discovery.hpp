@@ -30,8 +30,14 @@ inline constexpr std::string_view kBleUnavailableNote =
     "Bluetooth LE printing is not available in the Windows build; showing USB printers only.";
 
 // The driver's Bluetooth LE scan (3 s, filtered to the printers' name
-// prefixes); its waits go through the clock it is given.
-using BleScanner = std::function<labelprinter::Result<std::vector<labelprinter::BleDevice>>(labelprinter::Clock&)>;
+// prefixes); its waits go through the clock it is given, and it passes each
+// printer to the handler as soon as it is heard.
+using BleScanner = std::function<labelprinter::Result<std::vector<labelprinter::BleDevice>>(
+    labelprinter::Clock&, const labelprinter::BleFoundHandler&)>;
+
+// Told about each Bluetooth LE printer as it is heard, as its entry; false
+// ends the scan early.
+using EntryHandler = std::function<bool(PrinterDeviceEntry)>;
 
 // Where a scan looks; replaceable in tests. Both run on the scan worker.
 struct Discovery {
@@ -53,10 +59,12 @@ std::expected<std::vector<PrinterDeviceEntry>, std::string> scan_devices(const l
 
 // The Bluetooth LE printers a scan found, as entries "Niimbot BLE (NAME)"
 // (the device path when no name is advertised) / "ble:" + device path, in
-// the driver's order. On failure, the one sentence that tells the user why
-// Bluetooth LE was skipped (ble_skipped_message). Blocking.
+// the driver's order; each is also passed to `on_heard` when first heard. On
+// failure, the one sentence that tells the user why Bluetooth LE was skipped
+// (ble_skipped_message). Blocking.
 std::expected<std::vector<PrinterDeviceEntry>, std::string> scan_ble_devices(const BleScanner& scan,
-                                                                             labelprinter::Clock& clock);
+                                                                             labelprinter::Clock& clock,
+                                                                             const EntryHandler& on_heard = {});
 
 // Why a failed Bluetooth LE scan found nothing, for the status line: BlueZ
 // missing, no adapter, adapter off, access refused, or the driver's text.

@@ -19,6 +19,7 @@
 #include "label/label.hpp"
 #include "print/devices.hpp"
 #include "print/discovery.hpp"
+#include "print/print_job.hpp"
 #include "print/worker_channel.hpp"
 #include "qr/qr_image.hpp"
 
@@ -26,32 +27,38 @@ namespace tovira {
 
 // What the panel's status line shows.
 struct PrintStatus {
-  enum class Kind : std::uint8_t { Idle, Scanning, Connecting, Sending, Done, Failed, Notice };
+  enum class Kind : std::uint8_t { Idle, Scanning, Connecting, Sending, Printing, Done, Failed, Notice };
 
   Kind kind = Kind::Idle;
   std::string text;  // Done, Failed and Notice only
+  std::uint16_t page = 0;    // Printing only: the label coming out, 1..copies
+  std::uint16_t copies = 0;  // Printing only
 
   static PrintStatus idle() { return {}; }
   static PrintStatus scanning() { return {Kind::Scanning, {}}; }
   static PrintStatus connecting() { return {Kind::Connecting, {}}; }
   static PrintStatus sending() { return {Kind::Sending, {}}; }
+  static PrintStatus printing(std::uint16_t page, std::uint16_t copies) { return {Kind::Printing, {}, page, copies}; }
   static PrintStatus done(std::string text) { return {Kind::Done, std::move(text)}; }
   static PrintStatus failed(std::string text) { return {Kind::Failed, std::move(text)}; }
   // Neither success nor failure, e.g. why Bluetooth LE was left out of a scan.
   static PrintStatus notice(std::string text) { return {Kind::Notice, std::move(text)}; }
 
-  // Scanning, Connecting or Sending: a worker is expected to report more.
+  // Scanning, Connecting, Sending or Printing: a worker is expected to report
+  // more.
   bool busy() const;
 
   // The status line: "Scanning for Niimbot printers…", "Connecting to the
-  // printer…", "Sending label data…", the text of Done / Failed / Notice
-  // (drawn green / red / plain), or empty for Idle.
+  // printer…", "Sending label data…", "Printing 2 of 3…", the text of Done /
+  // Failed / Notice (drawn green / red / plain), or empty for Idle.
   std::string line() const;
 
   friend bool operator==(const PrintStatus&, const PrintStatus&) = default;
 };
 
 inline constexpr std::string_view kPrintDoneMessage = "Print job sent to the M2.";
+// kPrintDoneMessage for one copy, "3 labels printed." for several.
+std::string print_done_message(std::uint16_t copies);
 inline constexpr std::string_view kWorkerStoppedMessage = "Print worker stopped unexpectedly.";
 inline constexpr std::string_view kScanCancelledMessage = "Scan cancelled.";
 
@@ -68,11 +75,12 @@ struct ScanProgress {
 // (its final result).
 using WorkerMessage = std::variant<PrintStatus, std::vector<PrinterDeviceEntry>, ScanProgress>;
 
-// The print job. It should give up between its steps once `stop` is
-// requested.
+// The print job. It should give up between its steps, and between copies,
+// once `job.stop` is requested, and report the printed count through
+// `job.on_pages`.
 using PrintFunction = std::function<std::expected<void, std::string>(
     std::string_view address, const QrImage& qr, std::uint8_t density, LabelPreset preset, std::string_view first,
-    std::string_view last, std::stop_token stop)>;
+    std::string_view last, const JobControl& job)>;
 
 // The panel's links to the outside world, replaceable in tests. Discovery
 // and printing run on worker threads, so they must be safe to call there.
@@ -94,6 +102,7 @@ struct PrintState {
   std::vector<PrinterDeviceEntry> devices;  // the last successful scan
   std::string selected;                     // device address; empty = none
   std::uint8_t density = 3;  // 1..5
+  std::uint16_t copies = 1;  // 1..kMaxCopies; not remembered between runs
 
   // Reads the remembered printer into `selected`; nothing else.
   PrintState();
@@ -117,14 +126,16 @@ struct PrintState {
 
   // Starts a scan worker (replacing any earlier channel) and shows Scanning.
   // The worker lists the USB printers and sends them at once, then runs the
-  // Bluetooth LE scan and sends every printer found, or the no-printers
-  // message; when Bluetooth LE fails it adds a notice saying why. It calls
-  // request_repaint (from its own thread) after each.
+  // Bluetooth LE scan, sending the list so far again each time a printer is
+  // heard; at the scan's end it sends every printer found, or the
+  // no-printers message; when Bluetooth LE fails it adds a notice saying
+  // why. It calls request_repaint (from its own thread) after each.
   void start_scan(std::function<void()> request_repaint = {});
 
   // Starts a print worker with copies of `selected`, `qr`, `preset`, the
-  // names and `density` as they are now, and shows Connecting. The worker
-  // sends Connecting, Sending, then Done or Failed, asking request_repaint
+  // names, `density` and `copies` as they are now, and shows Connecting. The
+  // worker sends Connecting, Sending, for several copies Printing as the
+  // printer counts them out, then Done or Failed, asking request_repaint
   // (which must be callable from any thread) after each. Before Done it
   // remembers the address the job printed on (write_last_printer). A code
   // too dense to print on `preset` (check_qr_print) starts nothing: the

@@ -16,6 +16,7 @@
 #include "labelprinter/protocol.hpp"
 #include "labelprinter/raster.hpp"
 #include "labelprinter/transport.hpp"
+#include "print/print_job.hpp"
 
 namespace tovira {
 
@@ -27,8 +28,8 @@ inline constexpr std::string_view kNoPrintablePixelsMessage =
 // The job's label size for a preset.
 labelprinter::LabelSize label_size_for(LabelPreset preset);
 
-// One copy, label type 1, the given density and the preset's label size.
-labelprinter::PrintOptions print_options_for(LabelPreset preset, std::uint8_t density);
+// `copies` copies, label type 1, the given density and the preset's label size.
+labelprinter::PrintOptions print_options_for(LabelPreset preset, std::uint8_t density, std::uint16_t copies = 1);
 
 // "Label layout is 566×354 px but preset expects 567×354 px" when `gray` is
 // not the preset's size.
@@ -39,12 +40,14 @@ std::expected<void, std::string> check_label_size(const labelprinter::GrayImage&
 // darker than 128 (after the handshake, before any job step), encodes at 128
 // and runs the print sequence. The transport is closed (dropped) before this
 // returns, whatever the outcome. Failures are the status-line message. Once
-// `stop` is requested no further step starts ("Print cancelled.").
+// `job.stop` is requested no further step starts and no further copy is
+// waited for ("Print cancelled.").
 template <labelprinter::RequestTransport T>
 std::expected<void, std::string> print_with_transport(T transport, const labelprinter::RgbaImage& label,
                                                       LabelPreset preset, std::uint8_t density,
                                                       labelprinter::Clock& clock = labelprinter::steady_clock(),
-                                                      std::stop_token stop = {}) {
+                                                      const JobControl& job = {}) {
+  const std::stop_token& stop = job.stop;
   const auto cancelled = [] { return std::unexpected(std::string(kPrintCancelledMessage)); };
   // The printer owns the transport from here on; leaving this function in
   // any way drops it.
@@ -58,7 +61,7 @@ std::expected<void, std::string> print_with_transport(T transport, const labelpr
     return std::unexpected("Handshake failed: " + connected.error().display());
   }
   if (!printer.profile()) return std::unexpected(std::string(kNoProfileMessage));
-  const labelprinter::PrintOptions options = print_options_for(preset, density);
+  const labelprinter::PrintOptions options = print_options_for(preset, density, job.copies);
 
   const bool printable = std::ranges::any_of(gray.pixels, [](std::uint8_t v) { return v < labelprinter::kBlackThreshold; });
   if (!printable) return std::unexpected(std::string(kNoPrintablePixelsMessage));
@@ -66,8 +69,10 @@ std::expected<void, std::string> print_with_transport(T transport, const labelpr
   const auto encoded = labelprinter::encode_gray(gray, labelprinter::kBlackThreshold);
   if (!encoded) return std::unexpected("Print failed: " + encoded.error().display());
   if (stop.stop_requested()) return cancelled();
-  if (auto printed = labelprinter::print_b1(printer.transport(), *printer.profile(), *encoded, options, clock);
+  const labelprinter::PrintControl control{.on_pages = job.on_pages, .stop = stop};
+  if (auto printed = labelprinter::print_b1(printer.transport(), *printer.profile(), *encoded, options, clock, control);
       !printed) {
+    if (stop.stop_requested()) return cancelled();
     return std::unexpected("Print failed: " + printed.error().display());
   }
   return {};

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,5 +44,10 @@ struct QrImage {
 // far as that version allows; the best mask. A payload
 // too long for version 40 gives "Could not create QR code: data too long".
 std::expected<QrImage, std::string> render_qr(std::string_view payload, QrBackground background);
+
+// The side in pixels of the image render_qr would draw for `payload`, worked
+// out from the symbol plan alone (no encoding, no pixels), so it is cheap
+// enough to ask while the user types; nothing when render_qr would fail.
+std::optional<std::uint32_t> qr_image_side(std::string_view payload);
 
 }  // namespace tovira

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Frame time while typing into a record of about 900 bytes, on a virtual X
+# server (Xvfb, Mesa's software renderer): the form is filled to that size,
+# then 80 more characters are typed one every 40 ms and every frame drawn
+# meanwhile is timed. Prints the median, p95 and max of the whole frame and
+# of the UI build (up to ImGui::Render), and the record's size.
+#
+# usage: bench/gui/typing.sh [path/to/tovira-qr]   (default build/src/app/tovira-qr)
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+app=${1:-$here/../../build/src/app/tovira-qr}
+[[ -x $app ]] || { echo "no program at $app (build the tovira-qr target first)" >&2; exit 2; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tovira-typing.XXXXXX")
+xvfb_pid="" app_pid=""
+stop() { [[ -n $1 ]] || return 0; kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
+cleanup() { stop "$app_pid"; stop "$xvfb_pid"; rm -rf "$work"; }
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1280x960x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
+export DISPLAY=":$(head -n1 "$work/display")"
+export XDG_CONFIG_HOME=$work/config NO_AT_BRIDGE=1
+rects=$work/rects.txt frames=$work/frames.txt
+
+text_of() { grep -P "^text\t$1\t" "$rects" 2>/dev/null | head -n1 | cut -f3- || true; }
+center_of() { grep -P "^rect\t$1\t" "$rects" 2>/dev/null | head -n1 | awk -F'\t' '{ printf "%d %d\n", ($3+$5)/2, ($4+$6)/2 }'; }
+
+TOVIRA_FRAME_LOG=$frames TOVIRA_WIDGET_RECTS=$rects "$app" >/dev/null 2>&1 &
+app_pid=$!
+for _ in $(seq 300); do [[ -n "$(center_of 'Generate QR Code')" ]] && break; sleep 0.05; done
+window=$(xdotool search --sync --pid "$app_pid" --name '^Tovira QR$' | head -n1)
+xdotool windowfocus --sync "$window"
+# shellcheck disable=SC2046
+xdotool mousemove --window "$window" $(center_of 'First name') click 1
+sleep 0.5
+xdotool type --delay 2 "Ana"
+# First name -> health notes: eleven inputs and the date button.
+for _ in $(seq 13); do xdotool key Tab; done
+# The notes take the record to about 900 bytes once it is a link.
+filler=800
+xdotool type --delay 1 "$(head -c "$filler" /dev/zero | tr '\0' 'x')"
+for _ in $(seq 600); do (($(text_of active_field_text | wc -c) > filler)) && break; sleep 0.1; done
+sleep 1
+echo "typing into: $(text_of active_field); form messages: $(text_of form_errors)"
+
+before=$(grep -c frame_us "$frames")
+xdotool type --delay 40 "$(head -c 80 /dev/zero | tr '\0' 'y')"
+sleep 0.5
+tail -n +"$((before + 1))" "$frames" | awk '/^frame_us/ { print $2, $4 }' >"$work/typing.txt"
+
+# The record's size: generate its code once the timing is done.
+# shellcheck disable=SC2046
+xdotool mousemove --window "$window" $(center_of 'Generate QR Code') click 1
+sleep 1
+for _ in $(seq 50); do [[ -n "$(text_of payload)" ]] && break; sleep 0.1; done
+payload=$(text_of payload)
+fit=$(text_of fit_line)
+[[ -n $fit ]] && echo "fit line: $fit"
+echo "record: ${#payload} bytes as a link; 80 characters typed 40 ms apart"
+summary() {  # column name
+  awk -v c="$1" '{ print $c }' "$work/typing.txt" | sort -n | awk -v name="$2" '
+    { v[NR] = $1 }
+    END {
+      if (NR == 0) { print name ": no frames"; exit }
+      p = int(NR * 0.95 + 0.5); if (p < 1) p = 1
+      printf "%s over %d frames: median %.2f ms, p95 %.2f ms, max %.2f ms\n", name, NR, v[int((NR + 1) / 2)] / 1000, v[p] / 1000, v[NR] / 1000
+    }'
+}
+summary 1 "frame time while typing (whole frame incl. software GL)"
+summary 2 "UI build time while typing (up to ImGui::Render)"

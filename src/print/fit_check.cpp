@@ -1,0 +1,71 @@
+#include "print/fit_check.hpp"
+
+#include <algorithm>
+
+#include "qr/qr_image.hpp"
+
+namespace tovira {
+namespace {
+
+// "a", "a and b", "a, b and c".
+std::string joined(const std::vector<std::string_view>& names) {
+  std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += i + 1 == names.size() ? " and " : ", ";
+    out += names[i];
+  }
+  return out;
+}
+
+std::string bytes_text(std::size_t bytes) { return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes"); }
+
+}  // namespace
+
+std::string fit_line(std::size_t bytes, std::span<const FitEntry> entries) {
+  std::vector<std::string_view> fine, dense, refused;
+  for (const FitEntry& entry : entries) {
+    switch (entry.density) {
+      case QrDensity::Fine: fine.push_back(entry.name); break;
+      case QrDensity::Dense: dense.push_back(entry.name); break;
+      case QrDensity::TooDense: refused.push_back(entry.name); break;
+    }
+  }
+  std::vector<std::string> parts;
+  if (!fine.empty()) parts.push_back("fits " + joined(fine));
+  if (!dense.empty()) parts.push_back(joined(dense) + " only with a warning");
+  if (!refused.empty()) parts.push_back("too dense for " + joined(refused));
+  std::string line = bytes_text(bytes);
+  for (std::size_t i = 0; i < parts.size(); ++i) line += (i == 0 ? " \u00b7 " : "; ") + parts[i];
+  return line + ".";
+}
+
+std::string too_long_line(std::size_t bytes) { return bytes_text(bytes) + " \u00b7 too long for a QR code."; }
+
+QrDensity FitCheck::density(LabelPreset preset) const {
+  const auto found = std::ranges::find(presets, preset, &std::pair<LabelPreset, QrDensity>::first);
+  return found == presets.end() ? QrDensity::Fine : found->second;
+}
+
+std::string label_size_text(LabelPreset preset) {
+  const auto [w, h] = label_millimetres(preset);
+  return std::to_string(w) + " \u00d7 " + std::to_string(h) + " mm";
+}
+
+FitCheck check_fit(std::string_view payload, std::string_view first, std::string_view last) {
+  FitCheck check;
+  const std::optional<std::uint32_t> side = qr_image_side(payload);
+  if (!side) {
+    check.line = too_long_line(payload.size());
+    return check;
+  }
+  std::vector<FitEntry> entries;
+  for (const LabelPreset preset : kAllLabelPresets) {
+    const QrDensity density = check_qr_print(preset, *side, *side, first, last).density;
+    check.presets.emplace_back(preset, density);
+    entries.push_back({label_size_text(preset), density});
+  }
+  check.line = fit_line(payload.size(), entries);
+  return check;
+}
+
+}  // namespace tovira

@@ -1,0 +1,49 @@
+// How a record fits the labels, while the user types: the same decision the
+// print panel makes for a rendered code (check_qr_print), for every label.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "label/label.hpp"
+#include "label/label_layout.hpp"
+
+namespace tovira {
+
+// One label (or other print target) and its decision for the record.
+struct FitEntry {
+  std::string name;  // "50 × 30 mm"
+  QrDensity density = QrDensity::Fine;
+
+  friend bool operator==(const FitEntry&, const FitEntry&) = default;
+};
+
+// The line beside "Generate QR Code": "612 bytes · fits 50 × 70 mm and
+// 40 × 40 mm; 50 × 30 mm only with a warning; too dense for 25 × 25 mm."
+// Groups keep the order of `entries` and are left out when empty.
+std::string fit_line(std::size_t bytes, std::span<const FitEntry> entries);
+
+// "612 bytes · too long for a QR code." when no symbol holds the payload.
+std::string too_long_line(std::size_t bytes);
+
+// The record's fit on every label preset.
+struct FitCheck {
+  std::string line;
+  // Per preset, in kAllLabelPresets order; empty when no code can be made.
+  std::vector<std::pair<LabelPreset, QrDensity>> presets;
+
+  // The decision for `preset`; Fine when unknown.
+  QrDensity density(LabelPreset preset) const;
+};
+
+// The check for a payload and the two name parts printed on the label:
+// check_qr_print for the image render_qr would make, without rendering it.
+FitCheck check_fit(std::string_view payload, std::string_view first, std::string_view last);
+
+// "50 × 30 mm": the preset's size without any note.
+std::string label_size_text(LabelPreset preset);
+
+}  // namespace tovira

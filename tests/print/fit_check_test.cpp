@@ -1,0 +1,76 @@
+// The live fit check: its line, and its agreement with the print panel's own
+// decision on the code it would render.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "print/fit_check.hpp"
+#include "qr/qr_image.hpp"
+
+namespace tovira {
+namespace {
+
+TEST(FitLine, GroupsTheLabelsByDecision) {
+  using enum QrDensity;
+  const struct {
+    std::size_t bytes;
+    std::vector<FitEntry> entries;
+    std::string line;
+  } cases[] = {
+      {612,
+       {{"50 \u00d7 30 mm", Dense}, {"50 \u00d7 70 mm", Fine}, {"40 \u00d7 40 mm", Fine}, {"25 \u00d7 25 mm", TooDense}},
+       "612 bytes \u00b7 fits 50 \u00d7 70 mm and 40 \u00d7 40 mm; 50 \u00d7 30 mm only with a warning; too dense for "
+       "25 \u00d7 25 mm."},
+      {90, {{"A", Fine}, {"B", Fine}, {"C", Fine}}, "90 bytes \u00b7 fits A, B and C."},
+      {2000, {{"A", TooDense}, {"B", Dense}}, "2000 bytes \u00b7 B only with a warning; too dense for A."},
+      {1, {{"A", Fine}}, "1 byte \u00b7 fits A."},
+      {5, {}, "5 bytes."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(fit_line(c.bytes, c.entries), c.line);
+  }
+}
+
+std::string payload_of(std::size_t body_bytes) {
+  return "mailto:?to=pd&subject=Ada%20Lovelace&body=" + std::string(body_bytes, 'x');
+}
+
+// For records from a few bytes to the largest code, named and not, the check
+// gives every preset exactly the decision the print panel takes on the
+// rendered code.
+TEST(FitCheck, MatchesThePrintDecisionForEveryPreset) {
+  std::set<QrDensity> seen;
+  for (const std::size_t body : {10u, 200u, 450u, 700u, 900u, 1200u, 1700u, 2200u, 2850u}) {
+    for (const bool named : {true, false}) {
+      const std::string payload = payload_of(body);
+      SCOPED_TRACE(std::to_string(payload.size()) + (named ? " bytes, named" : " bytes"));
+      const std::string_view first = named ? "Ada" : "", last = named ? "Lovelace" : "";
+      auto qr = render_qr(payload, QrBackground::Solid);
+      ASSERT_TRUE(qr) << qr.error();
+      const FitCheck check = check_fit(payload, first, last);
+      ASSERT_EQ(check.presets.size(), std::size(kAllLabelPresets));
+      std::vector<FitEntry> entries;
+      for (const LabelPreset preset : kAllLabelPresets) {
+        const QrDensity expected = check_qr_print(preset, qr->width, qr->height, first, last).density;
+        EXPECT_EQ(check.density(preset), expected) << display_text(preset);
+        entries.push_back({label_size_text(preset), expected});
+        seen.insert(expected);
+      }
+      EXPECT_EQ(check.line, fit_line(payload.size(), entries));
+    }
+  }
+  EXPECT_EQ(seen.size(), 3u);  // the table reaches every kind of decision
+}
+
+TEST(FitCheck, ARecordTooLongForAnyCodeSaysSo) {
+  const std::string payload = payload_of(3000);
+  ASSERT_FALSE(render_qr(payload, QrBackground::Solid));
+  const FitCheck check = check_fit(payload, "Ada", "");
+  EXPECT_EQ(check.line, std::to_string(payload.size()) + " bytes \u00b7 too long for a QR code.");
+  EXPECT_TRUE(check.presets.empty());
+}
+
+}  // namespace
+}  // namespace tovira
