@@ -41,6 +41,20 @@ install(TARGETS labelprinter-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${packaging_dir}/udev/60-tovira-labelprinter.rules DESTINATION lib/udev/rules.d)
 if(NOT WIN32)
   include(ToviraDebianDocs)
+else()
+  # Linker maps: which static archives each program took code from. The
+  # Windows packages list exactly those libraries in their notices
+  # (scripts/windows-notices.sh).
+  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/link-maps)
+  foreach(program tovira-qr labelprinter-cli)
+    if(TARGET ${program})
+      get_target_property(name ${program} OUTPUT_NAME)
+      if(NOT name)
+        set(name ${program})
+      endif()
+      target_link_options(${program} PRIVATE "-Wl,-Map=${PROJECT_BINARY_DIR}/link-maps/${name}.exe.map")
+    endif()
+  endforeach()
 endif()
 
 # cpack -G DEB: dependencies come from dpkg-shlibdeps over the installed

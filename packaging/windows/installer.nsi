@@ -1,4 +1,5 @@
-; The Windows installer: both programs, the font licence and the README into
+; The Windows installer: both programs, the licences, the third-party
+; notices and the README into
 ; Program Files, a Start-menu entry for the window, and an uninstaller that
 ; Apps & features lists. Built by scripts/package-windows.sh:
 ;
@@ -34,6 +35,8 @@ VIAddVersionKey "FileDescription" "${APP} ${VERSION} Setup"
 VIAddVersionKey "CompanyName" "Tovira"
 VIAddVersionKey "LegalCopyright" ""
 
+LicenseData "${STAGE}/LICENSE.txt"
+Page license
 Page directory
 Page instfiles
 UninstPage uninstConfirm
@@ -44,6 +47,8 @@ Section "Install"
   SetOutPath "$INSTDIR"
   File "${STAGE}/tovira-qr.exe"
   File "${STAGE}/labelprinter.exe"
+  File "${STAGE}/LICENSE.txt"
+  File "${STAGE}/THIRD-PARTY-NOTICES.txt"
   File "${STAGE}/UBUNTU-FONT-LICENCE.txt"
   File "${STAGE}/README.txt"
   WriteUninstaller "$INSTDIR\uninstall.exe"
@@ -70,6 +75,8 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\${APP}.lnk"
   Delete "$INSTDIR\tovira-qr.exe"
   Delete "$INSTDIR\labelprinter.exe"
+  Delete "$INSTDIR\LICENSE.txt"
+  Delete "$INSTDIR\THIRD-PARTY-NOTICES.txt"
   Delete "$INSTDIR\UBUNTU-FONT-LICENCE.txt"
   Delete "$INSTDIR\README.txt"
   Delete "$INSTDIR\uninstall.exe"
