@@ -1,7 +1,7 @@
-; The Windows installer: both programs, the licences, the third-party
-; notices and the README into
-; Program Files, a Start-menu entry for the window, and an uninstaller that
-; Apps & features lists. Built by scripts/package-windows.sh:
+; The Windows installer: shows the licence, puts both programs, the
+; licences, the third-party notices and the README into Program Files, adds
+; a Start-menu entry for the window and an uninstaller that Apps & features
+; lists. Built by scripts/package-windows.sh:
 ;
 ;   makensis -DVERSION=1.3.0 -DSTAGE=<folder with the files> -DICON=<tovira-qr.ico>
 ;            -DOUTFILE=<setup.exe> installer.nsi
