@@ -58,8 +58,12 @@ check "LICENSE.txt is the project's licence with Windows line ends" \
 # and the compiler's runtime when it is linked statically.
 notices=$(tr -d '\r' <"$files/THIRD-PARTY-NOTICES.txt")
 lock="$scripts/debian-sources.lock"
-link_lines=$(cat "$build/src/app/CMakeFiles/tovira-qr.dir/"{link.txt,linkLibs.rsp} \
-  "$build/labelprinter/tools/cli/CMakeFiles/labelprinter-cli.dir/"{link.txt,linkLibs.rsp} 2>/dev/null || true)
+if [[ -f "$build/build.ninja" ]]; then  # the two programs' link statements
+  link_lines=$(awk '/^build [^:]*(tovira-qr|labelprinter)\.exe:/ { p = 1 } p && /^$/ { p = 0 } p' "$build/build.ninja")
+else
+  link_lines=$(cat "$build/src/app/CMakeFiles/tovira-qr.dir/"{link.txt,linkLibs.rsp} \
+    "$build/labelprinter/tools/cli/CMakeFiles/labelprinter-cli.dir/"{link.txt,linkLibs.rsp} 2>/dev/null || true)
+fi
 check "the build's link lines are readable" test -n "$link_lines"
 IFS=';' read -ra build_prefixes < <(sed -n 's/^TOVIRA_WINDOWS_PREFIX:STRING=//p' "$build/CMakeCache.txt")
 linked=()
