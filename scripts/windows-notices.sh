@@ -89,9 +89,9 @@ version=$(sed -n 's/.*kVersion = "\(.*\)";.*/\1/p' "$build/generated/tovira/vers
 homepage=$(sed -n 's/^TOVIRA_HOMEPAGE:STRING=//p' "$build/CMakeCache.txt")
 [[ -n $version && -n $homepage ]] || die "$build is no configured Tovira QR build"
 rule=$(printf '%.0s=' {1..76})
-lgpl=()
+lgpl=""
 for name in "${shown[@]}"; do
-  [[ ${licence[$name]} == *LGPL* ]] && lgpl+=("$name")
+  [[ ${licence[$name]} == *LGPL* ]] && lgpl+="${lgpl:+, }$name"
 done
 
 cat <<EOF_HEADER
@@ -113,7 +113,7 @@ scripts/debian-sources.lock, one build recipe each in scripts/windows-deps.sh)
 and links both programs with them and with the runtime libraries of Debian's
 cross compiler, whose packages are named in their sections. To use a
 modified version of a library, for example of those under the GNU LGPL
-($(IFS=,; sed 's/,/, /g' <<<"${lgpl[*]:-none}")), change its source or its recipe and run
+(${lgpl:-none}), change its source or its recipe and run
 scripts/build-windows.sh again: it rebuilds that library and relinks the
 programs with it.
 EOF_HEADER
@@ -123,7 +123,7 @@ lock_field() { awk -v n="$1" -v f="$2" '$1 == n { print $f }' "$lock"; }
 
 for name in "${shown[@]}"; do
   src=${source[$name]}
-  tarball="" top=""
+  tarball=""
   case $src in
     lock)
       v=$(lock_field "$name" 3)

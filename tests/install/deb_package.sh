@@ -101,7 +101,8 @@ for page in tovira-qr labelprinter; do
   text=$(MANPATH="$work/root/usr/share/man" MANWIDTH=80 man --warnings -E UTF-8 -P cat "$page" 2>"$work/man.err") ||
     { cat "$work/man.err" >&2; fail "man $page"; }
   [[ ! -s "$work/man.err" ]] || { cat "$work/man.err" >&2; fail "man $page warns"; }
-  grep -q "^NAME" <<<"$text" && grep -q "^ *$page - " <<<"$text" || fail "man $page shows no NAME section"
+  grep -q "^NAME" <<<"$text" || fail "man $page shows no NAME section"
+  grep -q "^ *$page - " <<<"$text" || fail "man $page does not name $page"
 done
 echo "deb_package: man tovira-qr and man labelprinter work"
 
