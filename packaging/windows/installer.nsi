@@ -36,6 +36,8 @@ VIAddVersionKey "CompanyName" "Tovira"
 VIAddVersionKey "LegalCopyright" ""
 
 LicenseData "${STAGE}/LICENSE.txt"
+; The MIT licence asks nothing of a user, so the page informs and moves on.
+LicenseText "Tovira QR is free software under the MIT licence. The licences of the libraries it contains are in THIRD-PARTY-NOTICES.txt." "$(^NextBtn)"
 Page license
 Page directory
 Page instfiles
