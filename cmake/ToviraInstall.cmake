@@ -3,11 +3,19 @@
 #   lib/udev/rules.d/60-tovira-labelprinter.rules
 #   share/applications/tovira-qr.desktop
 #   share/icons/hicolor/{scalable,256x256}/apps/tovira-qr.{svg,png}
+#   share/man, share/metainfo, share/doc/tovira-qr (ToviraDebianDocs.cmake)
 # The driver's development files are not part of this install; the driver
 # installs them when built on its own (labelprinter/CMakeLists.txt).
 include(GNUInstallDirs)
 
 set(packaging_dir ${PROJECT_SOURCE_DIR}/packaging)
+
+# Who answers for the package: its Maintainer field, the changelog's
+# signature and the copyright file's contact. A packager sets their own with
+# -DTOVIRA_MAINTAINER="Name <address>".
+set(TOVIRA_MAINTAINER "Tovira QR developers <maintainers@tovira-qr.org>"
+    CACHE STRING "Package maintainer, \"Name <e-mail address>\"")
+set(TOVIRA_HOMEPAGE "https://tovira-qr.org/" CACHE STRING "The project's home page (ends in /)")
 
 if(TOVIRA_BUILD_GUI)
   install(TARGETS tovira-qr RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -31,15 +39,42 @@ endif()
 install(TARGETS labelprinter-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Under the prefix: the package puts it in /usr/lib/udev/rules.d, read by udev.
 install(FILES ${packaging_dir}/udev/60-tovira-labelprinter.rules DESTINATION lib/udev/rules.d)
+if(NOT WIN32)
+  include(ToviraDebianDocs)
+else()
+  # Linker maps: which static archives each program took code from. The
+  # Windows packages list exactly those libraries in their notices
+  # (scripts/windows-notices.sh).
+  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/link-maps)
+  foreach(program tovira-qr labelprinter-cli)
+    if(TARGET ${program})
+      get_target_property(name ${program} OUTPUT_NAME)
+      if(NOT name)
+        set(name ${program})
+      endif()
+      target_link_options(${program} PRIVATE "-Wl,-Map=${PROJECT_BINARY_DIR}/link-maps/${name}.exe.map")
+    endif()
+  endforeach()
+endif()
 
 # cpack -G DEB: dependencies come from dpkg-shlibdeps over the installed
 # programs, so they are exactly the Debian runtime libraries they link.
 set(CPACK_PACKAGE_NAME tovira-qr)
 set(CPACK_PACKAGE_VENDOR "Tovira")
-set(CPACK_PACKAGE_CONTACT "Tovira QR developers <tovira-qr@localhost>")
+set(CPACK_PACKAGE_CONTACT "${TOVIRA_MAINTAINER}")
+set(CPACK_PACKAGE_HOMEPAGE_URL "${TOVIRA_HOMEPAGE}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Emergency QR codes and labels for children")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Records a child's emergency details and turns them into a QR code carrying a mailto: link; saves PNG images and prints labels on a USB or Bluetooth LE thermal label printer.")
+# One line each, within 80 columns once the control file indents them.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Records a child's emergency details and turns them into a QR code"
+  "carrying a mailto: link, so whoever finds the child can write to the"
+  "family from a phone. Saves the code as PNG images (on its own, as a"
+  "sticker and as a label) and prints labels on a small thermal label"
+  "printer over USB or Bluetooth LE. Also ships labelprinter, a"
+  "command-line tool that prints any PNG image on that printer.")
+# The label's text falls back to these fonts for scripts and emoji that the
+# embedded font lacks.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-core, fonts-noto-cjk, fonts-noto-color-emoji")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes what a Windows user downloads: tovira-qr-VERSION-windows-x64.zip
-# (a folder of the same name with both programs, the font licence and
-# README.txt) and the installer tovira-qr-VERSION-windows-x64-setup.exe.
+# (a folder of the same name with both programs, LICENSE.txt,
+# THIRD-PARTY-NOTICES.txt, the font licence and README.txt) and the installer
+# tovira-qr-VERSION-windows-x64-setup.exe.
 #
 #   bash scripts/package-windows.sh
 #       cross-builds (scripts/build-windows.sh), then packs into
@@ -64,7 +65,12 @@ cp "$gui" "$cli" "$root/assets/fonts/UBUNTU-FONT-LICENCE.txt" "$stage/"
 # The symbol tables are most of each file and of no use to a user.
 x86_64-w64-mingw32-strip "$stage"/*.exe
 # CRLF: older Notepads show a file with bare LF as one line.
-sed -e "s/@VERSION@/$version/" -e 's/$/\r/' "$root/packaging/windows/README.txt" >"$stage/README.txt"
+crlf() { sed -e 's/\r$//' -e 's/$/\r/'; }
+sed -e "s/@VERSION@/$version/" "$root/packaging/windows/README.txt" | crlf >"$stage/README.txt"
+crlf <"$root/LICENSE" >"$stage/LICENSE.txt"
+# The libraries the programs were linked with, from the build's linker maps.
+notices=$(bash "$here/windows-notices.sh" "$build")
+crlf <<<"$notices" >"$stage/THIRD-PARTY-NOTICES.txt"
 find "$work" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 
 zip_file="$out/$name.zip"

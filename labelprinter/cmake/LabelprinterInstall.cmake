@@ -31,3 +31,7 @@ if(LABELPRINTER_BUILD_TOOLS)
   install(TARGETS labelprinter-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(TARGETS labelprinter-sim RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/labelprinter)
 endif()
+
+# Whoever reuses the installed driver finds the terms beside it. The driver
+# lives in the Tovira QR tree and shares its licence.
+install(FILES ${PROJECT_SOURCE_DIR}/../LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/labelprinter)

@@ -1,6 +1,7 @@
-; The Windows installer: both programs, the font licence and the README into
-; Program Files, a Start-menu entry for the window, and an uninstaller that
-; Apps & features lists. Built by scripts/package-windows.sh:
+; The Windows installer: shows the licence, puts both programs, the
+; licences, the third-party notices and the README into Program Files, adds
+; a Start-menu entry for the window and an uninstaller that Apps & features
+; lists. Built by scripts/package-windows.sh:
 ;
 ;   makensis -DVERSION=1.3.0 -DSTAGE=<folder with the files> -DICON=<tovira-qr.ico>
 ;            -DOUTFILE=<setup.exe> installer.nsi
@@ -34,6 +35,10 @@ VIAddVersionKey "FileDescription" "${APP} ${VERSION} Setup"
 VIAddVersionKey "CompanyName" "Tovira"
 VIAddVersionKey "LegalCopyright" ""
 
+LicenseData "${STAGE}/LICENSE.txt"
+; The MIT licence asks nothing of a user, so the page informs and moves on.
+LicenseText "Tovira QR is free software under the MIT licence. The licences of the libraries it contains are in THIRD-PARTY-NOTICES.txt." "$(^NextBtn)"
+Page license
 Page directory
 Page instfiles
 UninstPage uninstConfirm
@@ -44,6 +49,8 @@ Section "Install"
   SetOutPath "$INSTDIR"
   File "${STAGE}/tovira-qr.exe"
   File "${STAGE}/labelprinter.exe"
+  File "${STAGE}/LICENSE.txt"
+  File "${STAGE}/THIRD-PARTY-NOTICES.txt"
   File "${STAGE}/UBUNTU-FONT-LICENCE.txt"
   File "${STAGE}/README.txt"
   WriteUninstaller "$INSTDIR\uninstall.exe"
@@ -70,6 +77,8 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\${APP}.lnk"
   Delete "$INSTDIR\tovira-qr.exe"
   Delete "$INSTDIR\labelprinter.exe"
+  Delete "$INSTDIR\LICENSE.txt"
+  Delete "$INSTDIR\THIRD-PARTY-NOTICES.txt"
   Delete "$INSTDIR\UBUNTU-FONT-LICENCE.txt"
   Delete "$INSTDIR\README.txt"
   Delete "$INSTDIR\uninstall.exe"

@@ -49,3 +49,6 @@ check "pkg-config consumer" "$("$work/pc-consumer")"
 
 test -x "$work/lp-root/bin/labelprinter"
 echo "driver_package: bin/labelprinter installed"
+cmp -s "$repo/LICENSE" "$work/lp-root/share/doc/labelprinter/LICENSE" ||
+  { echo "driver_package: share/doc/labelprinter/LICENSE is not the project's licence" >&2; exit 1; }
+echo "driver_package: its licence installed"

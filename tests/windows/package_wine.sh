@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # What a Windows user downloads, checked as they would meet it: the zip holds
-# exactly the programs, the licence and the README; both programs are 64-bit,
+# exactly the programs, the licences, the third-party notices and the README;
+# the notices name every library the build linked the programs with (read
+# from the build's own link lines, not from a list); both programs are 64-bit,
 # of the right subsystem and need no DLL that Windows lacks; the installer,
 # run silently under Wine, installs into Program Files with a Start-menu entry
 # and an Apps & features entry, the installed tool runs, and the uninstaller
@@ -37,15 +39,55 @@ check "packing twice gives the same zip" cmp -s "$zip_file" "$artifacts/again/$n
 check "packing twice gives the same installer" cmp -s "$setup" "$artifacts/again/$name-setup.exe"
 rm -rf "$artifacts/again"
 
-check "the zip holds exactly the programs, the licence and the README in one folder" same_lines \
-  "$(printf '%s\n' "$name/" "$name/README.txt" "$name/UBUNTU-FONT-LICENCE.txt" "$name/labelprinter.exe" \
-       "$name/tovira-qr.exe")" \
+check "the zip holds exactly the programs, the licences, the notices and the README in one folder" same_lines \
+  "$(printf '%s\n' "$name/" "$name/LICENSE.txt" "$name/README.txt" "$name/THIRD-PARTY-NOTICES.txt" \
+       "$name/UBUNTU-FONT-LICENCE.txt" "$name/labelprinter.exe" "$name/tovira-qr.exe")" \
   "$(unzip -Z1 "$zip_file" | LC_ALL=C sort)"
 unzip -q "$zip_file" -d "$artifacts/unzipped"
 files="$artifacts/unzipped/$name"
 check "README.txt names the version" grep -q "^Tovira QR $version for Windows" "$files/README.txt"
 check "README.txt has no placeholder left" test -z "$(grep -F '@VERSION@' "$files/README.txt")"
 check "the licence is the font's, unchanged" cmp -s "$licence" "$files/UBUNTU-FONT-LICENCE.txt"
+scripts=$(dirname "$package")
+check "LICENSE.txt is the project's licence with Windows line ends" \
+  cmp -s <(sed 's/$/\r/' "$scripts/../LICENSE") "$files/LICENSE.txt"
+
+# --- the notices ------------------------------------------------------------
+# What the build linked, from its own link lines: every dependency prefix of
+# the build that a program's link line names, Dear ImGui when it is linked,
+# and the compiler's runtime when it is linked statically.
+notices=$(tr -d '\r' <"$files/THIRD-PARTY-NOTICES.txt")
+lock="$scripts/debian-sources.lock"
+if [[ -f "$build/build.ninja" ]]; then  # the two programs' link statements
+  link_lines=$(awk '/^build [^:]*(tovira-qr|labelprinter)\.exe:/ { p = 1 } p && /^$/ { p = 0 } p' "$build/build.ninja")
+else
+  link_lines=$(cat "$build/src/app/CMakeFiles/tovira-qr.dir/"{link.txt,linkLibs.rsp} \
+    "$build/labelprinter/tools/cli/CMakeFiles/labelprinter-cli.dir/"{link.txt,linkLibs.rsp} 2>/dev/null || true)
+fi
+check "the build's link lines are readable" test -n "$link_lines"
+IFS=';' read -ra build_prefixes < <(sed -n 's/^TOVIRA_WINDOWS_PREFIX:STRING=//p' "$build/CMakeCache.txt")
+linked=()
+for prefix in "${build_prefixes[@]}"; do
+  grep -qF "$prefix/" <<<"$link_lines" && linked+=("$(basename "$prefix" | sed -E 's/-[0-9a-f]{16}$//')")
+done
+grep -qF libtovira_imgui.a <<<"$link_lines" && linked+=(imgui)
+echo "linked, by the link lines: ${linked[*]}"
+check "the link lines name a dependency prefix at least" test "${#linked[@]}" -gt 0
+for library in "${linked[@]}"; do
+  debian_version=$(awk -v n="$library" '$1 == n { print $3 }' "$lock")
+  sha256=$(awk -v n="$library" '$1 == n { print $5 }' "$lock")
+  check "the notices have a section for $library $debian_version" grep -qxF "$library $debian_version" <<<"$notices"
+  check "which names its orig tarball's SHA-256" grep -qF "SHA-256 $sha256" <<<"$notices"
+done
+if grep -qw -- -static-libstdc++ <<<"$link_lines"; then
+  check "the notices carry the GCC runtime library exception" grep -qF "GCC RUNTIME LIBRARY EXCEPTION" <<<"$notices"
+fi
+if grep -qw -- -static <<<"$link_lines"; then
+  check "the notices carry the licence of winpthreads" grep -qF "mingw-w64-libraries/winpthreads" <<<"$notices"
+fi
+missing_lines=$(grep -v '^[[:space:]]*$' "$licence" | tr -d '\r' | grep -vxF -f <(printf '%s\n' "$notices") || true)
+check "the notices carry the font's licence whole" test -z "$missing_lines"
+check "the notices say how to relink with a modified library" grep -qF "relinks the" <<<"$notices"
 
 # --- the programs -----------------------------------------------------------
 # Windows' own DLLs: anything else (a MinGW runtime, zlib1.dll, glfw3.dll)
@@ -102,10 +144,11 @@ check "the silent installer exits 0" test "$rc" -eq 0
 installed="$prefix/drive_c/Program Files/Tovira QR"
 menu="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\ToviraQR'
-check "it installs the four files and the uninstaller into Program Files" same_lines \
-  "$(printf '%s\n' README.txt UBUNTU-FONT-LICENCE.txt labelprinter.exe tovira-qr.exe uninstall.exe)" \
+check "it installs the zip's six files and the uninstaller into Program Files" same_lines \
+  "$(printf '%s\n' LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt UBUNTU-FONT-LICENCE.txt labelprinter.exe \
+       tovira-qr.exe uninstall.exe)" \
   "$(find "$installed" -mindepth 1 -maxdepth 1 -printf '%f\n' 2>/dev/null | LC_ALL=C sort)"
-for file in tovira-qr.exe labelprinter.exe UBUNTU-FONT-LICENCE.txt README.txt; do
+for file in tovira-qr.exe labelprinter.exe LICENSE.txt THIRD-PARTY-NOTICES.txt UBUNTU-FONT-LICENCE.txt README.txt; do
   check "the installed $file is the zip's" cmp -s "$files/$file" "$installed/$file"
 done
 check "it adds a Start-menu shortcut for all users" test -s "$menu/Tovira QR.lnk"

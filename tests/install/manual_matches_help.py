@@ -1,0 +1,106 @@
+#!/usr/bin/env python3
+"""labelprinter's manual page and its --help text describe the same tool:
+the same synopsis lines, commands and options with the same argument names,
+and every range, default and label size the help names for an option is in
+the page's entry for that option too.
+
+    manual_matches_help.py LABELPRINTER PAGE.scd
+"""
+import re
+import subprocess
+import sys
+
+FACT = re.compile(r"\d+ to \d+|default \d+|\d+x\d+")
+
+
+def plain(text):
+    """scdoc markup and layout removed: what a reader sees."""
+    return " ".join(re.sub(r"[*_]", "", text).split())
+
+
+def parse_help(text):
+    synopses, commands, options = [], [], {}
+    current = None
+    section = "usage"
+    for line in text.splitlines():
+        if line.startswith("usage: ") or (section == "usage" and line.startswith("       ")):
+            synopses.append(plain(line.removeprefix("usage: ")))
+            continue
+        if line.endswith("options:"):
+            section = "options"
+            continue
+        if section == "usage":
+            section = "commands" if line.strip() == "" else section
+        m = re.match(r"^  (\w+)\s{2,}", line)
+        if section == "commands" and m:
+            commands.append(m.group(1))
+            continue
+        m = re.match(r"^  (--[\w-]+)(?: ([A-Z]+))?\s{2,}(.*)$", line)
+        if section == "options" and m:
+            current = m.group(1)
+            options[current] = [m.group(2), m.group(3)]
+        elif section == "options" and current and line.startswith(" " * 10):
+            options[current][1] += " " + line.strip()
+    return synopses, commands, options
+
+
+def parse_page(text):
+    sections, name = {}, None
+    for line in text.splitlines():
+        if line.startswith("# "):
+            name = line[2:].strip()
+            sections[name] = []
+        elif name:
+            sections[name].append(line)
+    synopses = [plain(l) for l in sections.get("SYNOPSIS", []) if l.strip()]
+    commands = [m.group(1) for l in sections.get("COMMANDS", []) if (m := re.match(r"^\*(\w+)\*$", l))]
+    options, current = {}, None
+    for line in sections.get("OPTIONS", []):
+        m = re.match(r"^\*(--[\w-]+)\*(?:, \*-\w\*)?(?: _([A-Z]+)_)?$", line)
+        if m:
+            current = m.group(1)
+            options[current] = [m.group(2), ""]
+        elif current and line.startswith("\t"):
+            options[current][1] += " " + plain(line)
+    return synopses, commands, options
+
+
+def main():
+    tool, page_path = sys.argv[1], sys.argv[2]
+    run = subprocess.run([tool, "--help"], capture_output=True, text=True, check=True)
+    help_synopses, help_commands, help_options = parse_help(run.stdout)
+    with open(page_path, encoding="utf-8") as f:
+        page_synopses, page_commands, page_options = parse_page(f.read())
+
+    problems = []
+    if not help_commands or not help_options:
+        problems.append("could not read the commands and options from --help:\n" + run.stdout)
+    page_synopses = [s for s in page_synopses if s != "labelprinter --help"]
+    if help_synopses != page_synopses:
+        problems.append(f"synopsis: --help has {help_synopses}, the page {page_synopses}")
+    if help_commands != page_commands:
+        problems.append(f"commands: --help has {help_commands}, the page {page_commands}")
+    for option in sorted(set(help_options) | set(page_options)):
+        if option not in page_options:
+            problems.append(f"{option} is in --help but not in the page")
+            continue
+        if option not in help_options:
+            problems.append(f"{option} is in the page but not in --help")
+            continue
+        (help_arg, help_text), (page_arg, page_text) = help_options[option], page_options[option]
+        if help_arg != page_arg:
+            problems.append(f"{option}: argument {help_arg} in --help, {page_arg} in the page")
+        for fact in FACT.findall(help_text):
+            if fact not in page_text:
+                problems.append(f"{option}: --help says '{fact}', the page does not")
+
+    for problem in problems:
+        print("FAIL:", problem, file=sys.stderr)
+    if problems:
+        return 1
+    print(f"labelprinter(1) matches --help: {len(help_commands)} commands, {len(help_options)} options")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
