@@ -10,13 +10,31 @@ set -euo pipefail
 build=$(realpath "${1:?usage: $0 BUILD_DIR}")
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tovira-nonroot.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
 chmod 0755 "$scratch"
 
 as_user=()
+opened=()  # folders given search permission for this run
+restore() {
+  local dir
+  for dir in "${opened[@]}"; do chmod o-x "$dir"; done
+  rm -rf "$scratch"
+}
+trap restore EXIT
 if [[ $(id -u) -eq 0 ]]; then
   as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --inh-caps=-all --)
   chown nobody:nogroup "$scratch"
+  # A clone in root's home is out of nobody's reach: let it pass through the
+  # folders above the tree (search only, not listing) while the tests run.
+  for tree in "$build" "$(cd "$(dirname "$0")/.." && pwd)"; do
+    dir=$tree
+    while [[ $dir != / ]]; do
+      dir=$(dirname "$dir")
+      if [[ $(( 0$(stat -c %a "$dir") & 1 )) -eq 0 ]] && [[ ! " ${opened[*]} " == *" $dir "* ]]; then
+        chmod o+x "$dir"
+        opened+=("$dir")
+      fi
+    done
+  done
 fi
 
 # "program<TAB>filter" per GoogleTest program, from CTest's own test list.

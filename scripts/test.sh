@@ -3,7 +3,8 @@
 #
 #   Linux lane, in the foreground, one stage after the other:
 #     1. the plain build (build-test/): all tests, the window's end-to-end
-#        tests and the packaging checks included;
+#        tests and the packaging checks included, and those that depend on
+#        permissions once more as user nobody (scripts/test-nonroot.sh);
 #     2. AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/): all
 #        tests but the window and the packaging checks, which step 1 runs;
 #     3. ThreadSanitizer (build-tsan/): only the transport tests and what
@@ -118,6 +119,8 @@ echo "== plain build"
 if stage "plain: build" build build-test all "${plain_flags[@]}" "${strict[@]}"; then
   echo ok >"$plain_done"
   stage "plain: tests" ctest --test-dir build-test --output-on-failure -j"$jobs" || status=1
+  # Root passes every permission check: these run again as an ordinary user.
+  stage "plain: permission tests as nobody" scripts/test-nonroot.sh build-test || status=1
 else
   echo failed >"$plain_done"
   status=1
