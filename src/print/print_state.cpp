@@ -173,7 +173,7 @@ void PrintState::start_print(const QrImage& qr, LabelPreset preset, std::string 
     try {
       report(PrintStatus::connecting());
       report(PrintStatus::sending());
-      JobControl job{.copies = copies, .stop = stop};
+      JobControl job{.copies = copies, .stop = stop, .on_pages = {}};
       // One label needs no count; for several the line follows the printer's.
       if (copies > 1) {
         job.on_pages = [&](std::uint16_t printed, std::uint16_t total) {

@@ -38,7 +38,9 @@ TEST(PrintJobBle, APrinterHeardDuringTheScanIsListedBeforeTheScanEnds) {
   std::atomic<int> repaints = 0;
   state.start_scan([&] { ++repaints; });
 
-  const PrinterDeviceEntry printer{"Niimbot BLE (M2_H-1234)", std::string("ble:") + kPrinterPath};
+  std::string address = "ble:";
+  address += kPrinterPath;  // (a concatenated temporary trips GCC 12's bounds warning)
+  const PrinterDeviceEntry printer{"Niimbot BLE (M2_H-1234)", address};
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (state.devices.empty() && std::chrono::steady_clock::now() < give_up) {
     state.drain_messages([] {});

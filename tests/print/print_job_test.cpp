@@ -88,14 +88,14 @@ TEST(PrintJob, AStoppedJobStartsNoFurtherStep) {
   std::stop_source stop;
   stop.request_stop();
   const RgbaImage label = compose_m2_label(sample_qr(), LabelPreset::Mm50x30, "Ada", "Lovelace");
-  auto printed = print_with_transport(transport, label, LabelPreset::Mm50x30, 3, clock, {.stop = stop.get_token()});
+  auto printed = print_with_transport(transport, label, LabelPreset::Mm50x30, 3, clock, {.stop = stop.get_token(), .on_pages = {}});
   ASSERT_FALSE(printed);
   EXPECT_EQ(printed.error(), "Print cancelled.");
   EXPECT_TRUE(transport.mock->writes.empty());
 
   // print_label looks before it opens the transport, too.
   auto labelled = print_label("usb:/dev/tovira-no-such-port", sample_qr(), 3, LabelPreset::Mm50x30, "Ada", "L", clock,
-                              {.stop = stop.get_token()});
+                              {.stop = stop.get_token(), .on_pages = {}});
   ASSERT_FALSE(labelled);
   EXPECT_EQ(labelled.error(), "Print cancelled.");
 }

@@ -344,7 +344,9 @@ TEST_F(PrintStateTest, CopiesReachTheJobAndTheStatusFollowsThePrintersCount) {
     std::vector<std::string> lines;
     run_frames_until_closed(state, [&] { lines.push_back(state.status.line()); });
     EXPECT_EQ(sent, c.sent);
-    if (!c.lines.empty()) EXPECT_EQ(lines, c.lines);
+    if (!c.lines.empty()) {
+      EXPECT_EQ(lines, c.lines);
+    }
   }
 }
 

@@ -84,13 +84,14 @@ Packet status_with_pages(std::uint16_t printed, std::uint8_t progress) {
 TEST(PrintCopies, ThreeCopiesAreOnePageAndThePollWaitsForAllOfThem) {
   ScriptedTransport t;
   for (int i = 0; i < 6; ++i) t.answer(kAny);
-  for (std::uint16_t printed : {0, 1, 1, 2, 3}) t.answer(status_with_pages(printed, printed == 3 ? 100 : 40));
+  for (std::uint16_t printed : std::initializer_list<std::uint16_t>{0, 1, 1, 2, 3}) t.answer(status_with_pages(printed, printed == 3 ? 100 : 40));
   t.answer(kAcked);
   ManualClock clock;
   std::vector<std::pair<std::uint16_t, std::uint16_t>> seen;
-  PrintControl control{.on_pages = [&](std::uint16_t printed, std::uint16_t copies) { seen.emplace_back(printed, copies); }};
+  PrintControl control{.on_pages = [&](std::uint16_t printed, std::uint16_t copies) { seen.emplace_back(printed, copies); },
+                       .stop = {}};
 
-  ASSERT_TRUE(print_b1(t, kProfile, small_label(), PrintOptions{.copies = 3}, clock, control).has_value());
+  ASSERT_TRUE(print_b1(t, kProfile, small_label(), PrintOptions{.label_size = {}, .copies = 3}, clock, control).has_value());
 
   EXPECT_EQ(t.mock.writes[4], parse_hex("55 55 13 06 00 04 00 10 00 03 02 AA AA"));  // 4 rows, 16 columns, 3 copies
   EXPECT_EQ(t.events, concat({kSteps, repeated("send A3", 5), {"send F3", "resume"}}));
@@ -121,8 +122,9 @@ TEST(PrintCopies, TheLimitsRunPerCopy) {
     ManualClock clock;
     const auto result = wait_for_page_complete(t, 3, clock);
     EXPECT_EQ(result.has_value(), c.completes);
-    if (!c.completes)
+    if (!c.completes) {
       EXPECT_EQ(result.error(), NiimbotError::protocol("timed out waiting for print to finish after 120 attempts"));
+    }
     EXPECT_EQ(t.events.size(), c.polls);
     EXPECT_LE(clock.now() - Clock::time_point{}, job_time_limit(3));
   }
@@ -133,14 +135,14 @@ TEST(PrintCopies, TheLimitsRunPerCopy) {
 TEST(PrintCopies, AStopBetweenPagesEndsTheJobCleanly) {
   ScriptedTransport t;
   for (int i = 0; i < 6; ++i) t.answer(kAny);
-  for (std::uint16_t printed : {0, 1, 1, 1}) t.answer(status_with_pages(printed, 50));
+  for (std::uint16_t printed : std::initializer_list<std::uint16_t>{0, 1, 1, 1}) t.answer(status_with_pages(printed, 50));
   t.answer(kAcked);
   ManualClock clock;
   std::stop_source stop;
   PrintControl control{.on_pages = [&](std::uint16_t printed, std::uint16_t) { if (printed == 1) stop.request_stop(); },
                        .stop = stop.get_token()};
 
-  const auto result = print_b1(t, kProfile, small_label(), PrintOptions{.copies = 3}, clock, control);
+  const auto result = print_b1(t, kProfile, small_label(), PrintOptions{.label_size = {}, .copies = 3}, clock, control);
 
   EXPECT_EQ(result.error(), NiimbotError::protocol(std::string(kPrintCancelledText)));
   EXPECT_EQ(t.events, concat({kSteps, repeated("send A3", 2), {"send F3", "resume"}}));

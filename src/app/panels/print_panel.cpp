@@ -130,7 +130,8 @@ void status_line(const PrintStatus& status) {
     case PrintStatus::Kind::Notice:
     case PrintStatus::Kind::Scanning:
     case PrintStatus::Kind::Connecting:
-    case PrintStatus::Kind::Sending: ui::label(line); return;
+    case PrintStatus::Kind::Sending:
+    case PrintStatus::Kind::Printing: ui::label(line); return;
   }
 }
 
