@@ -85,8 +85,9 @@ TEST_F(AppFrames, PrintPanelPreviewsTheLabelAndWarnsWhenTooDense) {
   f = frames();
   EXPECT_TRUE(f.centres.contains("label_preview"));
   EXPECT_FALSE(f.centres.contains(std::string(kDenseQrWarning)));
-  EXPECT_TRUE(f.centres.contains("This QR code is too dense to print on 50 \u00d7 30 mm; choose 50 \u00d7 70 mm, "
-                                 "or shorten the notes."));
+  EXPECT_TRUE(
+      f.centres.contains("This QR code is too dense to print on 50 \u00d7 30 mm; choose 50 \u00d7 70 mm, "
+                         "or shorten the notes."));
   // Under 2.5 dots on the sticker too: saved all the same, with its own words.
   EXPECT_TRUE(f.centres.contains(std::string(kStickerTooDense)));
   EXPECT_EQ(f.texts["sticker_check"], kStickerTooDense);

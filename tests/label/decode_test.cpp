@@ -70,8 +70,7 @@ TEST(DecodeBack, StickerScansWithWholeAndScaledModules) {
     std::size_t length;
     std::uint32_t modules;  // 7 whole dots, 5 whole (10 %), 5 whole, 4.46 scaled, 4 whole, 2.54 scaled
   };
-  for (const Case c : {Case{160, 53}, Case{340, 73}, Case{446, 81}, Case{580, 93}, Case{717, 101},
-                       Case{2640, 169}}) {
+  for (const Case c : {Case{160, 53}, Case{340, 73}, Case{446, 81}, Case{580, 93}, Case{717, 101}, Case{2640, 169}}) {
     const std::string uri = uri_of_length(c.length);
     const auto qr = render_qr(uri, QrBackground::Solid);
     ASSERT_TRUE(qr.has_value()) << qr.error();

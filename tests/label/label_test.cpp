@@ -145,9 +145,9 @@ TEST_F(LabelLayoutTest, RenderedCodesGetWholeDotModulesWhereTheyShrinkTheCodeLit
       {LabelPreset::Mm50x30, true, 113, 0, {10, 11, 332, 332}},   // 2 < 2.74
       {LabelPreset::Mm50x30, false, 113, 0, {10, 10, 334, 334}},  // box 334 at (10, 10)
       // 40 x 30 box 273 at (10, 40): just over and under 10 %.
-      {LabelPreset::Mm40x30, true, 77, 3, {31, 61, 231, 231}},    // 6.6 % under 3.21
-      {LabelPreset::Mm40x30, true, 73, 0, {10, 40, 273, 273}},    // 11.0 % under 3.37
-      {LabelPreset::Mm40x30, true, 41, 0, {10, 40, 273, 273}},    // 10.3 % under 5.57
+      {LabelPreset::Mm40x30, true, 77, 3, {31, 61, 231, 231}},  // 6.6 % under 3.21
+      {LabelPreset::Mm40x30, true, 73, 0, {10, 40, 273, 273}},  // 11.0 % under 3.37
+      {LabelPreset::Mm40x30, true, 41, 0, {10, 40, 273, 273}},  // 10.3 % under 5.57
       {LabelPreset::Mm25x25QrOnly, true, 117, 0, {10, 10, 275, 275}},
       // 50 x 70 box 547 at (10, 169): 547 / 29 = 18 would leave less than
       // 4 modules of white with the 10-dot margin, so 567 / 33 = 17.
@@ -418,11 +418,11 @@ TEST(LabelPrintCheck, WarnsBelowFiveDotsAndRefusesBelowTwoAndAHalfNamingThePrese
   const std::string refused = "This QR code is too dense to print on ";
   const Case cases[] = {
       // 50 x 30 mm with a name: box 332.
-      {LabelPreset::Mm50x30, true, 10, QrDensity::Fine, 5, ""},                // whole 5, scaled 5.11
-      {LabelPreset::Mm50x30, true, 11, QrDensity::Fine, 5, ""},                // whole 5, scaled 4.81
-      {LabelPreset::Mm50x30, true, 12, QrDensity::Dense, 332.0 / 73, dense},   // whole 4 would be 12 % smaller
+      {LabelPreset::Mm50x30, true, 10, QrDensity::Fine, 5, ""},               // whole 5, scaled 5.11
+      {LabelPreset::Mm50x30, true, 11, QrDensity::Fine, 5, ""},               // whole 5, scaled 4.81
+      {LabelPreset::Mm50x30, true, 12, QrDensity::Dense, 332.0 / 73, dense},  // whole 4 would be 12 % smaller
       {LabelPreset::Mm50x30, true, 16, QrDensity::Dense, 332.0 / 89, dense},
-      {LabelPreset::Mm40x40, true, 22, QrDensity::Dense, 3, dense},            // whole 3, scaled 3.33
+      {LabelPreset::Mm40x40, true, 22, QrDensity::Dense, 3, dense},  // whole 3, scaled 3.33
       // Either side of 2.5 dots.
       {LabelPreset::Mm40x30, true, 21, QrDensity::Dense, 273.0 / 109, dense},  // 2.505
       {LabelPreset::Mm25x25QrOnly, true, 21, QrDensity::Dense, 275.0 / 109, dense},
@@ -443,8 +443,8 @@ TEST(LabelPrintCheck, WarnsBelowFiveDotsAndRefusesBelowTwoAndAHalfNamingThePrese
       {LabelPreset::Mm50x70, true, 22, QrDensity::Fine, 5, ""},
       {LabelPreset::Mm50x70, true, 33, QrDensity::Dense, 547.0 / 157, dense},
       {LabelPreset::Mm50x70, false, 40, QrDensity::Dense, 3, dense},
-      {LabelPreset::Mm40x40, true, 13, QrDensity::Fine, 5, ""},                // 376 / 73 whole
-      {LabelPreset::Mm40x40, true, 14, QrDensity::Dense, 376.0 / 81, dense},   // 4.64 scaled
+      {LabelPreset::Mm40x40, true, 13, QrDensity::Fine, 5, ""},               // 376 / 73 whole
+      {LabelPreset::Mm40x40, true, 14, QrDensity::Dense, 376.0 / 81, dense},  // 4.64 scaled
   };
   for (const Case& c : cases) {
     const std::uint32_t side = (17 + 4 * c.version + 8) * 8;
@@ -493,8 +493,8 @@ TEST(Sticker, RenderedCodesGetWholeDotModulesWhereTheyShrinkTheCodeLittle) {
   // floor(450 / (modules + 4)) against 450 / (modules + 8): 18 > 15.5,
   // 6 > 5.84, 5 exactly 10 % under 5.56, 5 1 % under 5.06, 4 10.2 % under
   // 4.46, 4 3 % under 4.13, 3 19 % under 3.72, 2 under the refusal line.
-  for (const Case c : {Case{21, 18}, Case{69, 6}, Case{73, 5}, Case{81, 5}, Case{93, 0}, Case{101, 4},
-                       Case{113, 0}, Case{177, 0}}) {
+  for (const Case c :
+       {Case{21, 18}, Case{69, 6}, Case{73, 5}, Case{81, 5}, Case{93, 0}, Case{101, 4}, Case{113, 0}, Case{177, 0}}) {
     const QrImage code = code_image(c.modules, scattered);
     const RgbaImage sticker = compose_sticker(code);
     if (c.dots == 0) {
@@ -525,12 +525,12 @@ TEST(Sticker, DecisionWarnsBelowFiveDotsAndCallsItUnreadableBelowTwoAndAHalf) {
   };
   const Case cases[] = {
       {21, QrDensity::Fine, 18},
-      {81, QrDensity::Fine, 5},                   // whole 5, scaled 5.06
-      {89, QrDensity::Dense, 450.0 / 97},         // 4 would be 14 % smaller
-      {93, QrDensity::Dense, 450.0 / 101},        // 4 would be 10.2 % smaller
+      {81, QrDensity::Fine, 5},             // whole 5, scaled 5.06
+      {89, QrDensity::Dense, 450.0 / 97},   // 4 would be 14 % smaller
+      {93, QrDensity::Dense, 450.0 / 101},  // 4 would be 10.2 % smaller
       {101, QrDensity::Dense, 4},
-      {169, QrDensity::Dense, 450.0 / 177},       // 2.54
-      {173, QrDensity::TooDense, 450.0 / 181},    // 2.49
+      {169, QrDensity::Dense, 450.0 / 177},     // 2.54
+      {173, QrDensity::TooDense, 450.0 / 181},  // 2.49
       {177, QrDensity::TooDense, 450.0 / 185},
   };
   for (const Case& c : cases) {
