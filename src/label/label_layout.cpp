@@ -260,7 +260,7 @@ QrModuleFit fit_qr_modules(std::uint32_t box, std::uint32_t modules, std::uint32
       static_cast<double>(box) / static_cast<double>(std::uint64_t{modules} + 2 * kQrQuietZoneModules);
   // Whole dots under the refusal line would never be printed; a refused code
   // keeps the drawing the export had before.
-  if (whole == 0 || whole < kRefuseBelowModuleDots) return {0, scaled};
+  if (whole < kRefuseBelowModuleDots) return {0, scaled};
   const double shrink = 1.0 - static_cast<double>(whole) / scaled;
   // A hair of slack so a shrink that is exactly the limit on paper is not
   // lost to the division's rounding.
