@@ -220,7 +220,8 @@ def before_after(b, a):
             print(row, flush=True)
     print(f"{a.photos} photos per case, seed set {b.seed}; dots = printed dots per module; verdict = what the "
           "print panel (for the sticker, the export panel) says: ok / warn / refuse, '-' none")
-    print("cases without a warning before that read worse after:", "none" if not worse else "")
+    print("cases with no warning before (the sticker had no verdict at all) that read worse after:",
+          "none" if not worse else "")
     for w in worse:
         print("  " + w)
 
