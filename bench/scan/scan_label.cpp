@@ -1,13 +1,23 @@
 // Writes one layout of a sample URI of a given length as the printer sees it
 // (luma thresholded as the printer does) for the phone-photo check in scan_check.py.
-//   scan_label [--fractional] LAYOUT LENGTH OUT.png   prints "MODULES DOTS_PER_MODULE VERDICT"
+//   scan_label [--draw HOW] LAYOUT LENGTH OUT.png
+//       prints "MODULES SCALED WHOLE SHRINK DOTS VERDICT X Y W H"
 //   scan_label --print LENGTH                         prints the URI itself
-// --fractional draws the whole QR image (symbol and 4 modules of quiet zone)
-// scaled to fill the QR square, as the layouts did before whole-dot modules,
-// so the two can be compared on the same photos; VERDICT is then "-".
+// HOW says how the code goes into its square:
+//   program  as the program draws it now (the default)
+//   before   as it was drawn before whole dots were allowed to shrink the
+//            symbol: whole dots only where they were not smaller than the
+//            scaled image, or 8 dots or more
+//   whole    always in whole dots (whole_module_dots)
+//   scaled   always the whole image (symbol and 4 modules of quiet zone)
+//            scaled to fill the square, modules of mixed widths
 // LAYOUT is "sticker" or a label preset (Mm50x30, Mm40x30, Mm50x70, Mm40x40,
-// Mm25x25QrOnly); labels carry the name "Ana Lee". VERDICT is what the print
-// panel would do: "ok", "warn" (dense warning) or "refuse"; "-" for the sticker.
+// Mm25x25QrOnly); labels carry the name "Ana Lee". SCALED is the module size
+// of the scaled image, WHOLE the whole-dot size, SHRINK 1 - WHOLE / SCALED,
+// DOTS what was drawn. VERDICT is the decision for the drawing ("ok",
+// "warn", "refuse"): the program's for "program", the thresholds of the time
+// (refusal below 2, warning below 5; none for the sticker: "-") for
+// "before", and "-" for "whole" and "scaled". X Y W H is the code's square.
 // Exit status 0 written, 2 too long for a QR code, 1 error.
 #include <charconv>
 #include <cstdio>
@@ -27,9 +37,22 @@ namespace {
 
 constexpr std::string_view kFirst = "Ana";
 constexpr std::string_view kLast = "Lee";
+// White the layouts keep around the code's square: 10 dots on labels, the
+// rest of the sticker's height on the sticker.
+constexpr std::uint32_t kLabelMargin = 10;
+constexpr std::uint32_t kStickerMargin = 75;
 
 bool parse_length(std::string_view text, std::size_t& length) {
   return std::from_chars(text.data(), text.data() + text.size(), length).ec == std::errc{};
+}
+
+std::string verdict_of(const tovira::QrPrintCheck& check) {
+  switch (check.density) {
+    case tovira::QrDensity::Fine: return "ok";
+    case tovira::QrDensity::Dense: return "warn";
+    case tovira::QrDensity::TooDense: return "refuse";
+  }
+  return "?";
 }
 
 }  // namespace
@@ -41,62 +64,79 @@ int main(int argc, char** argv) {
     std::fputs(tovira::bench::uri_of_length(length).c_str(), stdout);
     return 0;
   }
-  const bool fractional = argc == 5 && std::string_view(argv[1]) == "--fractional";
-  if (fractional) {
-    --argc;
-    ++argv;
+  std::string_view how = "program";
+  if (argc == 6 && std::string_view(argv[1]) == "--draw") {
+    how = argv[2];
+    argc -= 2;
+    argv += 2;
   }
-  if (argc != 4 || !parse_length(argv[2], length)) {
-    std::fputs("usage: scan_label [--fractional] LAYOUT LENGTH OUT.png\n", stderr);
+  if (argc != 4 || !parse_length(argv[2], length) ||
+      (how != "program" && how != "before" && how != "whole" && how != "scaled")) {
+    std::fputs("usage: scan_label [--draw program|before|whole|scaled] LAYOUT LENGTH OUT.png\n", stderr);
     return 1;
   }
   const std::string_view layout = argv[1];
   const auto qr = tovira::render_qr(tovira::bench::uri_of_length(length), tovira::QrBackground::Solid);
   if (!qr) return 2;
-
   const auto modules = tovira::qr_symbol_modules(qr->width, qr->height);
   if (!modules) return 1;
-  // The old drawing: the whole image resized (nearest neighbour) onto the square.
-  const auto draw_fractional = [&](labelprinter::RgbaImage& canvas, const tovira::PlacedRect& box) {
-    labelprinter::overlay(canvas, labelprinter::resize_nearest(tovira::color_image_to_rgba(*qr), box.width, box.height),
-                          box.x, box.y);
-    return box.width / double(*modules + 2 * tovira::kQrQuietZoneModules);
-  };
+
   labelprinter::RgbaImage image;
-  double dots_per_module = 0;
-  std::string verdict = "ok";
-  if (layout == "sticker") {
+  tovira::PlacedRect box;
+  std::uint32_t margin = 0;
+  tovira::QrPrintCheck check;
+  const bool sticker = layout == "sticker";
+  if (sticker) {
     image = tovira::compose_sticker(*qr);
-    dots_per_module = tovira::fit_qr_modules(450, *modules, 75).dots;
-    if (fractional) dots_per_module = draw_fractional(image, tovira::PlacedRect{300, 75, 450, 450});
-    verdict = "-";  // saved as a PNG, never sent to the label printer
+    box = tovira::PlacedRect{300, 75, 450, 450};
+    margin = kStickerMargin;
+    check = tovira::check_qr_sticker(qr->width, qr->height);
   } else {
-    const auto found = tovira::bench::preset_named(layout);
-    if (!found) {
+    const auto preset = tovira::bench::preset_named(layout);
+    if (!preset) {
       std::fputs("unknown layout\n", stderr);
       return 1;
     }
-    const tovira::LabelPreset preset = *found;
-    image = tovira::compose_m2_label(*qr, preset, kFirst, kLast);
-    const tovira::QrPrintCheck check = tovira::check_qr_print(preset, qr->width, qr->height, kFirst, kLast);
-    dots_per_module = check.module_dots;
-    verdict = check.density == tovira::QrDensity::Fine    ? "ok"
-              : check.density == tovira::QrDensity::Dense ? "warn"
-                                                          : "refuse";
-    if (fractional) {
-      const tovira::LabelLayout plan =
-          tovira::plan_m2_label(tovira::load_label_font(), preset, qr->width, qr->height, kFirst, kLast);
-      dots_per_module = draw_fractional(image, plan.qr_box);
+    image = tovira::compose_m2_label(*qr, *preset, kFirst, kLast);
+    box = tovira::plan_m2_label(tovira::load_label_font(), *preset, qr->width, qr->height, kFirst, kLast).qr_box;
+    margin = kLabelMargin;
+    check = tovira::check_qr_print(*preset, qr->width, qr->height, kFirst, kLast);
+  }
+
+  const double scaled = box.width / double(*modules + 2 * tovira::kQrQuietZoneModules);
+  const std::uint32_t whole = tovira::whole_module_dots(box.width, *modules, margin);
+  const double shrink = 1.0 - whole / scaled;
+  double dots = check.module_dots;
+  std::string verdict = verdict_of(check);
+  if (how != "program") {
+    bool use_whole = how == "whole";
+    if (how == "before") {
+      use_whole = whole >= 2 && (std::uint64_t{whole} * (*modules + 8) >= box.width || whole >= 8);
+      const double before_dots = use_whole ? whole : scaled;
+      verdict = sticker ? "-" : before_dots < 2 ? "refuse" : before_dots < 5 ? "warn" : "ok";
+    } else {
       verdict = "-";
     }
+    if (use_whole && whole == 0) return 1;
+    // The square holds nothing but the code: clear it and draw the code anew.
+    labelprinter::overlay(image, labelprinter::RgbaImage(box.width, box.height), box.x, box.y);
+    if (use_whole) {
+      const std::uint32_t side = *modules * whole;
+      const std::int64_t inset = (std::int64_t{box.width} - side) / 2;
+      labelprinter::overlay(image, tovira::qr_symbol_raster(*qr, *modules, whole), box.x + inset, box.y + inset);
+      dots = whole;
+    } else {
+      labelprinter::overlay(
+          image, labelprinter::resize_nearest(tovira::color_image_to_rgba(*qr), box.width, box.height), box.x, box.y);
+      dots = scaled;
+    }
   }
-  const labelprinter::GrayImage gray = labelprinter::to_gray(image);
-  const labelprinter::GrayImage bw = labelprinter::printed_dots(gray);
+  const labelprinter::GrayImage bw = labelprinter::printed_dots(labelprinter::to_gray(image));
   if (auto saved = labelprinter::save_png(argv[3], labelprinter::to_rgba(bw)); !saved) {
     std::fprintf(stderr, "%s\n", saved.error().display().c_str());
     return 1;
   }
-  // render_qr draws 8 pixels per module and 4 modules of quiet zone a side.
-  std::printf("%u %.2f %s\n", qr->width / 8 - 8, dots_per_module, verdict.c_str());
+  std::printf("%u %.3f %u %.4f %.3f %s %lld %lld %u %u\n", *modules, scaled, whole, shrink, dots, verdict.c_str(),
+              static_cast<long long>(box.x), static_cast<long long>(box.y), box.width, box.height);
   return 0;
 }

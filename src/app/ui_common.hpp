@@ -26,6 +26,7 @@ const Fonts& fonts();
 
 inline const ImVec4 kRed{1.0f, 0.0f, 0.0f, 1.0f};
 inline const ImVec4 kGreen{0.0f, 1.0f, 0.0f, 1.0f};
+inline const ImVec4 kAmber{1.0f, 0.75f, 0.2f, 1.0f};  // warnings that do not stop anything
 
 void heading(std::string_view text);
 void label(std::string_view text);

@@ -256,11 +256,15 @@ std::uint32_t whole_module_dots(std::uint32_t box, std::uint32_t modules, std::u
 QrModuleFit fit_qr_modules(std::uint32_t box, std::uint32_t modules, std::uint32_t margin) {
   constexpr std::uint32_t kLargeEnough = 8;
   const std::uint32_t whole = whole_module_dots(box, modules, margin);
-  const std::uint64_t scaled_cells = std::uint64_t{modules} + 2 * kQrQuietZoneModules;
-  const double scaled = static_cast<double>(box) / static_cast<double>(scaled_cells);
-  // whole >= box / scaled_cells, in integers.
-  const bool not_smaller = std::uint64_t{whole} * scaled_cells >= box;
-  if (whole >= kRefuseBelowModuleDots && (not_smaller || whole >= kLargeEnough)) return {whole, double(whole)};
+  const double scaled =
+      static_cast<double>(box) / static_cast<double>(std::uint64_t{modules} + 2 * kQrQuietZoneModules);
+  // Whole dots under the refusal line would never be printed; a refused code
+  // keeps the drawing the export had before.
+  if (whole < kRefuseBelowModuleDots) return {0, scaled};
+  const double shrink = 1.0 - static_cast<double>(whole) / scaled;
+  // A hair of slack so a shrink that is exactly the limit on paper is not
+  // lost to the division's rounding.
+  if (shrink <= kMaxWholeDotShrink + 1e-12 || whole >= kLargeEnough) return {whole, double(whole)};
   return {0, scaled};
 }
 

@@ -1,5 +1,7 @@
 #include "label/sticker.hpp"
 
+#include <optional>
+
 #include "label/label.hpp"
 #include "label/label_layout.hpp"
 
@@ -20,8 +22,8 @@ constexpr std::uint32_t kQrMargin = (kHeight - kQrSide) / 2;
 
 labelprinter::RgbaImage compose_sticker(const QrImage& qr) {
   labelprinter::RgbaImage sticker(kWidth, kHeight);
-  // A rendered code goes on in whole dots per module where they do not
-  // shrink it, centred in the square.
+  // A rendered code goes on in whole dots per module where they shrink it
+  // little, centred in the square.
   if (const auto modules = qr_symbol_modules(qr.width, qr.height)) {
     if (const std::uint32_t dots = fit_qr_modules(kQrSide, *modules, kQrMargin).whole; dots > 0) {
       const std::uint32_t side = *modules * dots;
@@ -32,6 +34,22 @@ labelprinter::RgbaImage compose_sticker(const QrImage& qr) {
   const labelprinter::RgbaImage code = labelprinter::resize_nearest(color_image_to_rgba(qr), kQrSide, kQrSide);
   labelprinter::overlay(sticker, code, (kWidth - kQrSide) / 2, (kHeight - kQrSide) / 2);
   return sticker;
+}
+
+QrPrintCheck check_qr_sticker(std::uint32_t qr_width, std::uint32_t qr_height) {
+  const std::optional<std::uint32_t> modules = qr_symbol_modules(qr_width, qr_height);
+  if (!modules) return {};
+  QrPrintCheck check;
+  check.module_dots = fit_qr_modules(kQrSide, *modules, kQrMargin).dots;
+  if (check.module_dots >= kDenseBelowModuleDots) return check;
+  if (check.module_dots >= kRefuseBelowModuleDots) {
+    check.density = QrDensity::Dense;
+    check.message = kDenseQrWarning;
+  } else {
+    check.density = QrDensity::TooDense;
+    check.message = kStickerTooDense;
+  }
+  return check;
 }
 
 }  // namespace tovira

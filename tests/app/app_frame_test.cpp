@@ -2,6 +2,7 @@
 // switch, the header buttons and the print panel's additions, read back
 // through the widget-rectangle recorder.
 #include "app_harness.hpp"
+#include "label/sticker.hpp"
 
 namespace tovira {
 namespace {
@@ -67,13 +68,16 @@ TEST_F(AppFrames, PrintPanelPreviewsTheLabelAndWarnsWhenTooDense) {
   EXPECT_FALSE(f.centres.contains("Generate a QR code before printing."));
   EXPECT_TRUE(f.centres.contains("label_preview"));
   EXPECT_FALSE(f.centres.contains(std::string(kDenseQrWarning)));
+  EXPECT_EQ(f.texts["sticker_check"], "");
 
-  // Notes that need version 23 or so: 2 or 3 dots per module on 50 x 30 mm.
+  // Notes that need version 23 or so: 2 or 3 dots per module on 50 x 30 mm,
+  // under 4 on the sticker, which the export panel warns about.
   app_->form.info.health_notes = std::string(700, 'x');
   click("Generate QR Code");
   f = frames();
   EXPECT_TRUE(f.centres.contains("label_preview"));
   EXPECT_TRUE(f.centres.contains(std::string(kDenseQrWarning)));
+  EXPECT_EQ(f.texts["sticker_check"], kDenseQrWarning);
 
   // Version 40: one dot per module; printing is refused and says why.
   app_->form.info.health_notes = std::string(2820, 'x');
@@ -81,8 +85,12 @@ TEST_F(AppFrames, PrintPanelPreviewsTheLabelAndWarnsWhenTooDense) {
   f = frames();
   EXPECT_TRUE(f.centres.contains("label_preview"));
   EXPECT_FALSE(f.centres.contains(std::string(kDenseQrWarning)));
-  EXPECT_TRUE(f.centres.contains("This QR code is too dense to print on 50 \u00d7 30 mm; choose 50 \u00d7 70 mm or "
-                                 "40 \u00d7 40 mm, or shorten the notes."));
+  EXPECT_TRUE(
+      f.centres.contains("This QR code is too dense to print on 50 \u00d7 30 mm; choose 50 \u00d7 70 mm, "
+                         "or shorten the notes."));
+  // Under 2.5 dots on the sticker too: saved all the same, with its own words.
+  EXPECT_TRUE(f.centres.contains(std::string(kStickerTooDense)));
+  EXPECT_EQ(f.texts["sticker_check"], kStickerTooDense);
 }
 
 }  // namespace

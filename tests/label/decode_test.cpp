@@ -7,6 +7,7 @@
 #include <zbar.h>
 
 #include "label/label.hpp"
+#include "label/label_layout.hpp"
 #include "label/sticker.hpp"
 #include "qr/qr_image.hpp"
 
@@ -48,6 +49,33 @@ TEST(DecodeBack, TypicalUriScansFromTheStickerAndEveryLabel) {
     EXPECT_EQ(decode(compose_sticker(*qr)), expected) << "sticker";
     for (LabelPreset preset : kAllLabelPresets)
       EXPECT_EQ(decode(compose_m2_label(*qr, preset, "Ana", "Lee")), expected) << display_text(preset);
+  }
+}
+
+// The typical record's text repeated and cut to `length` bytes, never
+// inside a percent escape.
+std::string uri_of_length(std::size_t length) {
+  std::string uri(kTypicalUri);
+  while (uri.size() < length) uri += kTypicalUri.substr(kTypicalUri.find("&body=") + 6);
+  uri.resize(length);
+  for (std::size_t i = length - 2; i < length; ++i)
+    if (uri[i] == '%') uri[i] = 'x';
+  return uri;
+}
+
+// Whole dots a little smaller than the square allows, the 10 % limit
+// itself, and scaled modules of mixed widths on either side of it.
+TEST(DecodeBack, StickerScansWithWholeAndScaledModules) {
+  struct Case {
+    std::size_t length;
+    std::uint32_t modules;  // 7 whole dots, 5 whole (10 %), 5 whole, 4.46 scaled, 4 whole, 2.54 scaled
+  };
+  for (const Case c : {Case{160, 53}, Case{340, 73}, Case{446, 81}, Case{580, 93}, Case{717, 101}, Case{2640, 169}}) {
+    const std::string uri = uri_of_length(c.length);
+    const auto qr = render_qr(uri, QrBackground::Solid);
+    ASSERT_TRUE(qr.has_value()) << qr.error();
+    ASSERT_EQ(qr_symbol_modules(qr->width, qr->height), c.modules) << c.length;
+    EXPECT_EQ(decode(compose_sticker(*qr)), std::vector<std::string>{uri}) << c.length << " bytes";
   }
 }
 

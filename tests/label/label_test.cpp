@@ -121,10 +121,12 @@ TEST_F(LabelLayoutTest, QrSideAndPositionForSquareImagesThatAreNotRenderedCodes)
 }
 
 // A rendered code's symbol, `modules` per side: floor(box / (modules + 4))
-// dots per module centred in the same box where that is not smaller than
-// the whole image (4 modules of quiet zone) scaled to the box, or 8 dots or
-// more; otherwise the image is scaled to the box as before (dots 0).
-TEST_F(LabelLayoutTest, RenderedCodesGetWholeDotModulesWhereTheyDoNotShrinkTheCode) {
+// dots per module (fewer where the margin would not make up 4 modules of
+// white) centred in the same box where that shrinks the symbol by at most
+// 10 % against the whole image (4 modules of quiet zone) scaled to the box,
+// or gives 8 dots or more; otherwise the image is scaled to the box as
+// before (dots 0). Whole dots under the refusal line are never used.
+TEST_F(LabelLayoutTest, RenderedCodesGetWholeDotModulesWhereTheyShrinkTheCodeLittle) {
   struct Case {
     LabelPreset preset;
     bool named;
@@ -133,22 +135,26 @@ TEST_F(LabelLayoutTest, RenderedCodesGetWholeDotModulesWhereTheyDoNotShrinkTheCo
     PlacedRect qr;
   };
   const Case cases[] = {
-      // 50 x 30 box 332 at (10, 11).
-      {LabelPreset::Mm50x30, true, 105, 3, {18, 19, 315, 315}},   // 332 / 109; scaled 332 / 113 = 2.94
-      {LabelPreset::Mm50x30, true, 161, 2, {15, 16, 322, 322}},   // 332 / 165; scaled 1.96
+      // 50 x 30 box 332 at (10, 11); scaled module 332 / (modules + 8).
+      {LabelPreset::Mm50x30, true, 105, 3, {18, 19, 315, 315}},   // 3 > 2.94
+      {LabelPreset::Mm50x30, true, 57, 5, {33, 34, 285, 285}},    // 5 is 2 % under 5.11
+      {LabelPreset::Mm50x30, true, 65, 0, {10, 11, 332, 332}},    // 4 would be 12 % under 4.55
       {LabelPreset::Mm50x30, true, 21, 12, {50, 51, 252, 252}},   // 13 would leave less than 4 modules of white
-      {LabelPreset::Mm50x30, true, 33, 8, {44, 45, 264, 264}},    // scaled 8.1, but 8 dots are plenty
-      {LabelPreset::Mm50x30, true, 57, 0, {10, 11, 332, 332}},    // 5 < 332 / 65 = 5.1
+      {LabelPreset::Mm50x30, true, 33, 8, {44, 45, 264, 264}},    // 8 is 1 % under 8.1
+      {LabelPreset::Mm50x30, true, 153, 0, {10, 11, 332, 332}},   // 2 is 3 % under 2.06, but refused
       {LabelPreset::Mm50x30, true, 113, 0, {10, 11, 332, 332}},   // 2 < 2.74
       {LabelPreset::Mm50x30, false, 113, 0, {10, 10, 334, 334}},  // box 334 at (10, 10)
-      {LabelPreset::Mm40x30, true, 77, 0, {10, 40, 273, 273}},    // 3 < 3.21
+      // 40 x 30 box 273 at (10, 40): just over and under 10 %.
+      {LabelPreset::Mm40x30, true, 77, 3, {31, 61, 231, 231}},  // 6.6 % under 3.21
+      {LabelPreset::Mm40x30, true, 73, 0, {10, 40, 273, 273}},  // 11.0 % under 3.37
+      {LabelPreset::Mm40x30, true, 41, 0, {10, 40, 273, 273}},  // 10.3 % under 5.57
       {LabelPreset::Mm25x25QrOnly, true, 117, 0, {10, 10, 275, 275}},
       // 50 x 70 box 547 at (10, 169): 547 / 29 = 18 would leave less than
       // 4 modules of white with the 10-dot margin, so 567 / 33 = 17.
       {LabelPreset::Mm50x70, true, 25, 17, {71, 230, 425, 425}},
       {LabelPreset::Mm50x70, false, 177, 3, {18, 18, 531, 531}},  // 547 / 181; scaled 2.96
-      {LabelPreset::Mm50x70, true, 133, 0, {10, 169, 547, 547}},  // 3 < 3.88
-      {LabelPreset::Mm40x40, true, 105, 0, {48, 86, 376, 376}},   // 3 < 3.33
+      {LabelPreset::Mm50x70, true, 133, 0, {10, 169, 547, 547}},  // 3 is 23 % under 3.88
+      {LabelPreset::Mm40x40, true, 105, 3, {78, 116, 315, 315}},  // 9.8 % under 3.33
       {LabelPreset::Mm40x40, false, 177, 0, {10, 10, 452, 452}},  // 2 < 2.44
   };
   for (const Case& c : cases) {
@@ -349,8 +355,9 @@ bool scattered(std::uint32_t x, std::uint32_t y) { return (x * 7 + y * 3) % 5 < 
 // image must show on the label untouched.
 TEST_F(LabelLayoutTest, SymbolKeepsFourModulesOfWhiteAndNothingIsDrawnOverIt) {
   const std::string long_name(60, 'W');
-  // On 50 x 30 mm with a name: 12 whole dots, scaled 5.1, 3.7 and 2.0, too dense.
-  for (const std::uint32_t version : {1u, 10u, 16u, 30u, 37u}) {
+  // On 50 x 30 mm with a name: 12 and 5 whole dots, scaled 3.7, too dense
+  // twice; on 40 x 40 mm version 22 gets 3 whole dots 10 % under the scaled.
+  for (const std::uint32_t version : {1u, 10u, 16u, 22u, 30u, 37u}) {
     const std::uint32_t modules = 17 + 4 * version;
     const QrImage qr = code_image(modules, scattered);
     for (LabelPreset preset : kAllLabelPresets)
@@ -398,7 +405,7 @@ TEST_F(LabelLayoutTest, SymbolKeepsFourModulesOfWhiteAndNothingIsDrawnOverIt) {
   }
 }
 
-TEST(LabelPrintCheck, WarnsBelowFiveDotsAndRefusesBelowTwoNamingThePresetsThatFit) {
+TEST(LabelPrintCheck, WarnsBelowFiveDotsAndRefusesBelowTwoAndAHalfNamingThePresetsThatFit) {
   struct Case {
     LabelPreset preset;
     bool named;
@@ -408,33 +415,36 @@ TEST(LabelPrintCheck, WarnsBelowFiveDotsAndRefusesBelowTwoNamingThePresetsThatFi
     std::string message;
   };
   const std::string dense(kDenseQrWarning);
+  const std::string refused = "This QR code is too dense to print on ";
   const Case cases[] = {
       // 50 x 30 mm with a name: box 332.
-      {LabelPreset::Mm50x30, true, 11, QrDensity::Fine, 5, ""},            // 332 / 65 whole
-      {LabelPreset::Mm50x30, true, 12, QrDensity::Dense, 332.0 / 73, dense},  // 4 whole would be smaller
+      {LabelPreset::Mm50x30, true, 10, QrDensity::Fine, 5, ""},               // whole 5, scaled 5.11
+      {LabelPreset::Mm50x30, true, 11, QrDensity::Fine, 5, ""},               // whole 5, scaled 4.81
+      {LabelPreset::Mm50x30, true, 12, QrDensity::Dense, 332.0 / 73, dense},  // whole 4 would be 12 % smaller
       {LabelPreset::Mm50x30, true, 16, QrDensity::Dense, 332.0 / 89, dense},
-      {LabelPreset::Mm50x30, true, 36, QrDensity::Dense, 2, dense},
-      {LabelPreset::Mm50x30, true, 37, QrDensity::TooDense, 332.0 / 173,
-       "This QR code is too dense to print on 50 \u00d7 30 mm; choose 50 \u00d7 70 mm or 40 \u00d7 40 mm, or "
-       "shorten the notes."},
-      // 25 x 25 mm: box 275; most dots first (3.77, 2.59, 2.29).
-      {LabelPreset::Mm25x25QrOnly, true, 29, QrDensity::Dense, 2, dense},
-      {LabelPreset::Mm25x25QrOnly, true, 30, QrDensity::TooDense, 275.0 / 145,
-       "This QR code is too dense to print on 25 \u00d7 25 mm; choose 50 \u00d7 70 mm, 40 \u00d7 40 mm or "
-       "50 \u00d7 30 mm, or shorten the notes."},
-      // Without a name the landscape box grows to 334 and 40 x 30 mm fits
-      // too; equal sizes keep the list order.
-      {LabelPreset::Mm25x25QrOnly, false, 30, QrDensity::TooDense, 275.0 / 145,
-       "This QR code is too dense to print on 25 \u00d7 25 mm; choose 50 \u00d7 70 mm, 40 \u00d7 40 mm, "
-       "50 \u00d7 30 mm or 40 \u00d7 30 mm, or shorten the notes."},
+      {LabelPreset::Mm40x40, true, 22, QrDensity::Dense, 3, dense},  // whole 3, scaled 3.33
+      // Either side of 2.5 dots.
+      {LabelPreset::Mm40x30, true, 21, QrDensity::Dense, 273.0 / 109, dense},  // 2.505
+      {LabelPreset::Mm25x25QrOnly, true, 21, QrDensity::Dense, 275.0 / 109, dense},
+      {LabelPreset::Mm50x30, true, 27, QrDensity::TooDense, 332.0 / 133,  // 2.496
+       refused + "50 \u00d7 30 mm; choose 50 \u00d7 70 mm or 40 \u00d7 40 mm, or shorten the notes."},
+      {LabelPreset::Mm50x30, true, 36, QrDensity::TooDense, 332.0 / 169,
+       refused + "50 \u00d7 30 mm; choose 50 \u00d7 70 mm, or shorten the notes."},
+      // 25 x 25 mm, version 22: most dots first (5, 3, 3); equal sizes keep
+      // the list order. Without a name the landscape boxes grow to 334 and
+      // 40 x 30 mm fits too.
+      {LabelPreset::Mm25x25QrOnly, true, 22, QrDensity::TooDense, 275.0 / 113,
+       refused + "25 \u00d7 25 mm; choose 50 \u00d7 70 mm, 50 \u00d7 30 mm or 40 \u00d7 40 mm, or shorten the notes."},
+      {LabelPreset::Mm25x25QrOnly, false, 22, QrDensity::TooDense, 275.0 / 113,
+       refused + "25 \u00d7 25 mm; choose 50 \u00d7 70 mm, 40 \u00d7 40 mm, 50 \u00d7 30 mm or 40 \u00d7 30 mm, or "
+                 "shorten the notes."},
       {LabelPreset::Mm40x30, true, 40, QrDensity::TooDense, 273.0 / 185,
-       "This QR code is too dense to print on 40 \u00d7 30 mm; choose 50 \u00d7 70 mm or 40 \u00d7 40 mm, or "
-       "shorten the notes."},
+       refused + "40 \u00d7 30 mm; choose 50 \u00d7 70 mm, or shorten the notes."},
       {LabelPreset::Mm50x70, true, 22, QrDensity::Fine, 5, ""},
       {LabelPreset::Mm50x70, true, 33, QrDensity::Dense, 547.0 / 157, dense},
       {LabelPreset::Mm50x70, false, 40, QrDensity::Dense, 3, dense},
-      {LabelPreset::Mm40x40, true, 13, QrDensity::Fine, 5, ""},                 // 376 / 73 whole
-      {LabelPreset::Mm40x40, true, 14, QrDensity::Dense, 376.0 / 81, dense},   // 4.64 scaled
+      {LabelPreset::Mm40x40, true, 13, QrDensity::Fine, 5, ""},               // 376 / 73 whole
+      {LabelPreset::Mm40x40, true, 14, QrDensity::Dense, 376.0 / 81, dense},  // 4.64 scaled
   };
   for (const Case& c : cases) {
     const std::uint32_t side = (17 + 4 * c.version + 8) * 8;
@@ -476,13 +486,15 @@ TEST(Sticker, CodeFillsExactlyTheCentredSquare) {
     ASSERT_TRUE(sticker.pixels[i] == 0 || sticker.pixels[i] == 255) << i;
 }
 
-TEST(Sticker, RenderedCodesGetWholeDotModulesWhereTheyDoNotShrinkTheCode) {
+TEST(Sticker, RenderedCodesGetWholeDotModulesWhereTheyShrinkTheCodeLittle) {
   struct Case {
     std::uint32_t modules, dots;  // 0: the whole image scaled to the square
   };
-  // floor(450 / (modules + 4)) against 450 / (modules + 8): 18 > 15.5 (21
-  // would get 18), 6 > 5.84, 3 < 3.72, 2 < 2.43.
-  for (const Case c : {Case{21, 18}, Case{69, 6}, Case{113, 0}, Case{177, 0}}) {
+  // floor(450 / (modules + 4)) against 450 / (modules + 8): 18 > 15.5,
+  // 6 > 5.84, 5 exactly 10 % under 5.56, 5 1 % under 5.06, 4 10.2 % under
+  // 4.46, 4 3 % under 4.13, 3 19 % under 3.72, 2 under the refusal line.
+  for (const Case c :
+       {Case{21, 18}, Case{69, 6}, Case{73, 5}, Case{81, 5}, Case{93, 0}, Case{101, 4}, Case{113, 0}, Case{177, 0}}) {
     const QrImage code = code_image(c.modules, scattered);
     const RgbaImage sticker = compose_sticker(code);
     if (c.dots == 0) {
@@ -501,6 +513,37 @@ TEST(Sticker, RenderedCodesGetWholeDotModulesWhereTheyDoNotShrinkTheCode) {
                   scattered(x / c.dots, y / c.dots) ? labelprinter::kOpaqueBlack : labelprinter::kOpaqueWhite)
             << c.modules << " at " << x << "," << y;
   }
+}
+
+// The sticker is judged with the labels' thresholds and words; only the
+// refusal has words of its own, as the sticker is saved anyway.
+TEST(Sticker, DecisionWarnsBelowFiveDotsAndCallsItUnreadableBelowTwoAndAHalf) {
+  struct Case {
+    std::uint32_t modules;
+    QrDensity density;
+    double dots;
+  };
+  const Case cases[] = {
+      {21, QrDensity::Fine, 18},
+      {81, QrDensity::Fine, 5},             // whole 5, scaled 5.06
+      {89, QrDensity::Dense, 450.0 / 97},   // 4 would be 14 % smaller
+      {93, QrDensity::Dense, 450.0 / 101},  // 4 would be 10.2 % smaller
+      {101, QrDensity::Dense, 4},
+      {169, QrDensity::Dense, 450.0 / 177},     // 2.54
+      {173, QrDensity::TooDense, 450.0 / 181},  // 2.49
+      {177, QrDensity::TooDense, 450.0 / 185},
+  };
+  for (const Case& c : cases) {
+    const std::uint32_t side = (c.modules + 8) * 8;
+    const QrPrintCheck check = check_qr_sticker(side, side);
+    EXPECT_EQ(check.density, c.density) << c.modules;
+    EXPECT_DOUBLE_EQ(check.module_dots, c.dots) << c.modules;
+    const std::string_view message = c.density == QrDensity::Fine    ? ""
+                                     : c.density == QrDensity::Dense ? kDenseQrWarning
+                                                                     : kStickerTooDense;
+    EXPECT_EQ(check.message, message) << c.modules;
+  }
+  EXPECT_EQ(check_qr_sticker(450, 450), QrPrintCheck{});
 }
 
 }  // namespace

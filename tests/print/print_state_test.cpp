@@ -385,8 +385,8 @@ TEST_F(PrintStateTest, TooDenseCodesNeverReachThePrinter) {
     int jobs;
   } cases[] = {
       {LabelPreset::Mm25x25QrOnly,
-       PrintStatus::failed("This QR code is too dense to print on 25 \u00d7 25 mm; choose 50 \u00d7 70 mm or "
-                           "40 \u00d7 40 mm, or shorten the notes."),
+       PrintStatus::failed("This QR code is too dense to print on 25 \u00d7 25 mm; choose 50 \u00d7 70 mm, or "
+                           "shorten the notes."),
        0},
       {LabelPreset::Mm50x70, PrintStatus::done("Print job sent to the M2."), 1},
   };

@@ -1,5 +1,6 @@
 // Drawing of the "Save" panel: three save buttons in a wrapping row, the two
-// layout descriptions and the status of the last save.
+// layout descriptions, the sticker's density warning and the status of the
+// last save.
 #include <string>
 
 #include <imgui.h>
@@ -8,6 +9,7 @@
 #include "app/ui_common.hpp"
 #include "app/widget_rects.hpp"
 #include "export/export_state.hpp"
+#include "label/sticker.hpp"
 #include "qr/qr_state.hpp"
 
 namespace tovira {
@@ -48,6 +50,11 @@ void draw_export_panel(ExportState& state, const QrState& qr, std::string_view f
   }
 
   ui::label(sticker_description());
+  // The sticker is judged as the labels are; it is still saved either way.
+  const QrImage* image = can_save ? qr.image() : nullptr;
+  const QrPrintCheck sticker = image ? check_qr_sticker(image->width, image->height) : QrPrintCheck{};
+  if (sticker.density != QrDensity::Fine) ui::colored_label(ui::kAmber, sticker.message);
+  ui::record_text("sticker_check", sticker.message);
   ui::label(label_layout_description(settings.preset));
   if (state.status) ui::colored_label(state.status_is_error ? ui::kRed : ui::kGreen, *state.status);
   ui::record_text("export_status", state.status.value_or(""));

@@ -39,8 +39,8 @@ std::string display_name_line(std::string_view first, std::string_view last);
 labelprinter::RgbaImage qr_symbol_raster(const QrImage& qr, std::uint32_t modules, std::uint32_t dots);
 
 // The label raster of exactly label_pixels(preset), opaque white background.
-// A rendered QR code is drawn in whole dots per module where they do not
-// shrink it (see fit_qr_modules).
+// A rendered QR code is drawn in whole dots per module where they shrink it
+// little (see fit_qr_modules).
 labelprinter::RgbaImage compose_m2_label(const QrImage& qr, LabelPreset preset, std::string_view first,
                                          std::string_view last);
 

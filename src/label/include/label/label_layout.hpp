@@ -52,9 +52,9 @@ struct LabelLayout {
   PlacedRect qr_box;  // the square the code is fitted into
   // With module_dots > 0, `qr` is the symbol alone (no quiet zone), each of
   // its `modules` per side drawn as module_dots x module_dots dots. With
-  // module_dots == 0 (whole dots would shrink the code, see fit_qr_modules,
-  // or the image is not a rendered QR code) `qr` is the whole QR image
-  // scaled to its size.
+  // module_dots == 0 (whole dots would shrink the code too much, see
+  // fit_qr_modules, or the image is not a rendered QR code) `qr` is the
+  // whole QR image scaled to its size.
   PlacedRect qr;
   std::uint32_t modules = 0;
   std::uint32_t module_dots = 0;
@@ -73,27 +73,53 @@ std::optional<std::uint32_t> qr_symbol_modules(std::uint32_t image_width, std::u
 // otherwise hold less than 4 modules of quiet zone. May be 0 or 1.
 std::uint32_t whole_module_dots(std::uint32_t box, std::uint32_t modules, std::uint32_t margin);
 
-// How a rendered symbol goes into its box. Whole dots per module scan better
-// than modules of mixed widths, but floor() can make the symbol smaller than
-// the whole image (symbol and 4 modules of quiet zone) scaled to fill the
-// box, and below about 5 dots a smaller module costs more than mixed widths
-// (bench/scan/scan_check.py). So whole dots are used where they are at least
-// as large as the scaled module, or 8 dots or more (where size no longer
-// matters); otherwise the image is scaled. `dots` is what one module
-// measures on paper, fractional when scaled.
+// How a rendered symbol goes into its box. Modules of mixed widths (the
+// image scaled by a fractional factor) read far worse than whole dots, above
+// all with ZXing-based readers; whole dots lose only where rounding down
+// shrinks the symbol a lot. So the symbol is drawn in whole dots when they
+// shrink it by no more than kMaxWholeDotShrink against the whole image
+// (symbol and 4 modules of quiet zone) scaled to fill the box, or when they
+// are 8 dots or more (size no longer matters there); otherwise the image is
+// scaled. `dots` is what one module measures on paper, fractional when
+// scaled.
 struct QrModuleFit {
   std::uint32_t whole = 0;  // dots per module when drawn in whole dots; 0 when scaled
   double dots = 0;
 };
 QrModuleFit fit_qr_modules(std::uint32_t box, std::uint32_t modules, std::uint32_t margin);
 
-// Fewer printed dots per module than this and the code is not printed at
-// all; fewer than kDenseBelowModuleDots and the print panel warns. In
-// simulated phone photos at a normal distance (about one camera pixel per
-// dot) both common readers decode every label from 5 dots per module; at
-// 4.5 one of them misses up to 3 in 10, below 2 neither reads anything
-// (bench/scan/scan_check.py).
-inline constexpr double kRefuseBelowModuleDots = 2;
+// How much smaller than the scaled symbol a whole-dot symbol may be:
+// 1 - whole / (box / (modules + 8)). Simulated phone photos of 20 cases
+// (3 to 5 dots per module, labels and sticker), each drawn both ways and
+// photographed 20 times (bench/scan/scan_check.py --table thresholds); the
+// mean share of photos that both zbar and ZXing decode:
+//
+//   shrink   cases   1.06 px/dot: whole  scaled   1.6 px/dot: whole  scaled
+//    0-5 %      4                  80 %    50 %                100 %    55 %
+//    5-10 %     4                  79 %    80 %                100 %    99 %
+//   10-15 %     5                  85 %    89 %                100 %    97 %
+//   15-20 %     5                  39 %    64 %                 96 %    85 %
+//   20-25 %     2                  25 %    55 %                 82 %    95 %
+//
+// Up to 10 % whole dots never lose and often win by far; from 10 to 15 % it
+// is a draw case by case, beyond that they lose.
+inline constexpr double kMaxWholeDotShrink = 0.10;
+
+// Fewer printed dots per module than kRefuseBelowModuleDots and the code is
+// not printed at all; fewer than kDenseBelowModuleDots and the print panel
+// (and, for the sticker, the export panel) warns. Scaled codes near the
+// refusal, 20 photos each, share decoded by zbar / ZXing held close (1.6
+// camera pixels per dot); at 1.06 none of them reads above 30 %:
+//
+//   dots   2.83    2.74   2.70    2.57    2.50    2.42    2.33    2.29
+//         100/80   95/5  65/80   45/50   75/75   65/50   65/60   35/5
+//
+// Refusal: below 2.5 up to half the photos fail even close, none reads at a
+// normal distance, and by 2.3 reading gives out altogether.
+inline constexpr double kRefuseBelowModuleDots = 2.5;
+// Warning: from 5 dots both readers decode every code at about one camera
+// pixel per dot; at 4 ZXing misses one or two photos in ten even in whole
+// dots.
 inline constexpr double kDenseBelowModuleDots = 5;
 inline constexpr std::string_view kDenseQrWarning =
     "This QR code is very dense for this label; a larger label or shorter notes will scan more reliably.";

@@ -2,6 +2,10 @@
 // sticker at 300 dots per inch.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
+#include "label/label_layout.hpp"
 #include "labelprinter/raster.hpp"
 #include "qr/qr_image.hpp"
 
@@ -18,5 +22,16 @@ inline constexpr double kStickerQrInches = 1.5;
 // otherwise, and for any other image, the image is resampled (nearest
 // neighbour) to fill that square.
 labelprinter::RgbaImage compose_sticker(const QrImage& qr);
+
+inline constexpr std::string_view kStickerTooDense =
+    "This QR code is too dense for the sticker; phones will not read it. Shorten the notes.";
+
+// Whether the sticker's code scans well, judged as check_qr_print judges a
+// label, for a QR image of qr_width x qr_height pixels: Dense with the same
+// warning (kDenseQrWarning) below kDenseBelowModuleDots dots per module,
+// TooDense with kStickerTooDense below kRefuseBelowModuleDots. The sticker
+// is saved either way; the verdict is only shown. Images that are not
+// rendered QR codes are Fine.
+QrPrintCheck check_qr_sticker(std::uint32_t qr_width, std::uint32_t qr_height);
 
 }  // namespace tovira
