@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "label/sticker.hpp"
 #include "qr/qr_image.hpp"
 
 namespace tovira {
@@ -64,6 +65,9 @@ FitCheck check_fit(std::string_view payload, std::string_view first, std::string
     check.presets.emplace_back(preset, density);
     entries.push_back({label_size_text(preset), density});
   }
+  // The sticker is judged like the labels, though it is saved, not printed here.
+  check.sticker = check_qr_sticker(*side, *side).density;
+  entries.push_back({"the sticker", check.sticker});
   check.line = fit_line(payload.size(), entries);
   return check;
 }

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "print/fit_check.hpp"
+
+#include "label/sticker.hpp"
 #include "qr/qr_image.hpp"
 
 namespace tovira {
@@ -58,6 +60,9 @@ TEST(FitCheck, MatchesThePrintDecisionForEveryPreset) {
         entries.push_back({label_size_text(preset), expected});
         seen.insert(expected);
       }
+      const QrDensity sticker = check_qr_sticker(qr->width, qr->height).density;
+      EXPECT_EQ(check.sticker, sticker);
+      entries.push_back({"the sticker", sticker});
       EXPECT_EQ(check.line, fit_line(payload.size(), entries));
     }
   }

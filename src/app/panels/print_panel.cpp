@@ -29,7 +29,6 @@ constexpr float kCopiesWidth = 110.0f;
 // The label preview fits this box (points), keeping its proportions.
 constexpr float kPreviewMaxWidth = 260.0f;
 constexpr float kPreviewMaxHeight = 200.0f;
-const ImVec4 kWarning{1.0f, 0.75f, 0.2f, 1.0f};
 
 void printer_list(const std::vector<PrinterDeviceEntry>& devices, std::string& selected) {
   const auto current = std::find_if(devices.begin(), devices.end(),
@@ -100,7 +99,7 @@ void label_row(LabelPreset& preset, const FitCheck* fit) {
       if (is_selected) ImGui::SetItemDefaultFocus();
       if (const char* mark = fit ? fit_mark(fit->density(candidate)) : nullptr) {
         ImGui::SameLine();
-        ui::colored_label(fit->density(candidate) == QrDensity::TooDense ? ui::kRed : kWarning, mark);
+        ui::colored_label(fit->density(candidate) == QrDensity::TooDense ? ui::kRed : ui::kAmber, mark);
       }
     }
     ImGui::EndCombo();
@@ -117,7 +116,7 @@ void label_preview(const LabelPreview& preview) {
   ImGui::Image(reinterpret_cast<ImTextureID>(preview.texture()->id()), ImVec2{w * scale, h * scale}, ImVec2{0, 0},
                ImVec2{1, 1}, ImVec4{1, 1, 1, 1}, ImGui::GetStyleColorVec4(ImGuiCol_Border));
   ui::record_item("label_preview");
-  if (preview.too_dense()) ui::colored_label(kWarning, kDenseQrWarning);
+  if (preview.too_dense()) ui::colored_label(ui::kAmber, kDenseQrWarning);
 }
 
 void status_line(const PrintStatus& status) {

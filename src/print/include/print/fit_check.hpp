@@ -34,13 +34,16 @@ struct FitCheck {
   std::string line;
   // Per preset, in kAllLabelPresets order; empty when no code can be made.
   std::vector<std::pair<LabelPreset, QrDensity>> presets;
+  // The sticker's decision (check_qr_sticker), the line's last entry.
+  QrDensity sticker = QrDensity::Fine;
 
   // The decision for `preset`; Fine when unknown.
   QrDensity density(LabelPreset preset) const;
 };
 
 // The check for a payload and the two name parts printed on the label:
-// check_qr_print for the image render_qr would make, without rendering it.
+// check_qr_print for the image render_qr would make, without rendering it,
+// then check_qr_sticker for the sticker.
 FitCheck check_fit(std::string_view payload, std::string_view first, std::string_view last);
 
 // "50 × 30 mm": the preset's size without any note.
