@@ -98,17 +98,10 @@ configure_and_build() {
 stage "windows: project" configure_and_build
 
 if $run_tests; then
-  # One wineserver for every test program: starting it per program costs
-  # about a second each.
   export WINEPREFIX="$wine_prefix"
-  # (-p: it stays after the last program ends; an already running one is kept.)
-  /usr/lib/wine/wineserver -p 2>/dev/null || true
-  trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
-  # The prefix's services start with its first program and now live as long
-  # as the server. Started here, they hold no test's output open: CTest reads
-  # a test's output to its end, and would wait for them forever.
-  /usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1
   # Test programs run two at a time; those that share a COM port, the
-  # display or the installer are marked RUN_SERIAL and run alone.
+  # display or the installer are marked RUN_SERIAL and run alone. (A server
+  # kept alive across programs would save a second per start, but under load
+  # the window's test then lost keys: each program starts its own.)
   stage "windows: tests under Wine" ctest --test-dir "$build" --output-on-failure -j"$jobs"
 fi

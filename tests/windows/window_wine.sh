@@ -66,8 +66,9 @@ bind_keysyms "$first$last$parent$health$phone" || fail "could not bind keys for 
 # objects when it ends) stays out of the program's own error output.
 # A server kept alive for the other tests (-p) would never end by itself.
 WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null || true
-WINEPREFIX=$prefix /usr/lib/wine/wineserver -w
-WINEPREFIX=$prefix /usr/lib/wine/wineserver -p 2>"$work/wineserver.err"
+WINEPREFIX=$prefix /usr/lib/wine/wineserver -w || fail "the prefix's Wine server did not end"
+WINEPREFIX=$prefix /usr/lib/wine/wineserver -p 2>"$work/wineserver.err" ||
+  fail "could not start a Wine server: $(cat "$work/wineserver.err")"
 started=$(date +%s.%N)
 env -u XDG_CONFIG_HOME TOVIRA_WIDGET_RECTS="$(windows_path "$rects")" \
   TOVIRA_FRAME_LOG="$(windows_path "$work/frames.txt")" \
