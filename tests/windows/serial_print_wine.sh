@@ -68,16 +68,17 @@ print_via() {  # print_via COMN ADDRESS
 link="$prefix/dosdevices/com5"
 ln -sfn "$pty" "$link"
 links+=("$link")
+job_settings="baud 115200 bits 8 parity 0 stop 0 cts 0 rts 1 outx 0 inx 0 null 0 dsr-sense 0 abort 0"
 "$wine_run" "$prefix" "$port_tool" spoil COM5
-echo "left by a stray program: $("$wine_run" "$prefix" "$port_tool" settings COM5 | tr -d '\r')"
+stray=$("$wine_run" "$prefix" "$port_tool" settings COM5 | tr -d '\r')
+check "a stray program left other settings ($stray)" test "$stray" != "$job_settings"
 exec {holder_out}< <("$wine_run" "$prefix" "$port_tool" hold COM5 "Z:$artifacts/release" 2>&1 & echo "pid $!"; wait)
 read -r -t 10 first <&"$holder_out"
 holder_pid=${first#pid }
 read -r -t 30 holding <&"$holder_out" || holding=""
 check "a job holds COM5" test "$(tr -d '\r' <<<"$holding")" = "holding COM5"
 settings=$("$wine_run" "$prefix" "$port_tool" settings COM5 | tr -d '\r')
-check "the job set every line setting ($settings)" \
-  test "$settings" = "baud 115200 bits 8 parity 0 stop 0 cts 0 rts 1 outx 0 inx 0 null 0 dsr-sense 0 abort 0"
+check "the job set every line setting ($settings)" test "$settings" = "$job_settings"
 for address in 'usb:COM5' 'usb:\\.\com5'; do
   rc=0
   output=$("$wine_run" "$prefix" "$tool" print --address "$address" "Z:$artifacts/label.png" 2>&1) || rc=$?
