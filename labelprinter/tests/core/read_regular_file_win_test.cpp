@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 class PipeServer {
  public:
   explicit PipeServer(const std::wstring& name)
-      : pipe_(::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED, PIPE_TYPE_BYTE, 1, 4096,
-                                 4096, 0, nullptr)),
+      : pipe_(::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED, PIPE_TYPE_BYTE, 1, 4096, 4096,
+                                 0, nullptr)),
         event_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
     EXPECT_NE(pipe_, INVALID_HANDLE_VALUE);
     overlapped_.hEvent = event_;
@@ -65,8 +65,14 @@ TEST_F(ReadRegularFileWin, APipeIsRefusedWithoutBeingOpened) {
 
 TEST_F(ReadRegularFileWin, DeviceNamesAreRefusedInAnyFolderAndWithAnyExtension) {
   const fs::path cases[] = {
-      L"\\\\.\\COM5", L"\\\\?\\GLOBALROOT\\Device\\Null", L"NUL", dir / L"com5.png", dir / L"Con .png",
-      dir / L"lpt1", dir / L"COM\u00b9.png", dir / L"conout$",
+      L"\\\\.\\COM5",
+      L"\\\\?\\GLOBALROOT\\Device\\Null",
+      L"NUL",
+      dir / L"com5.png",
+      dir / L"Con .png",
+      dir / L"lpt1",
+      dir / L"COM\u00b9.png",
+      dir / L"conout$",
   };
   for (const fs::path& path : cases) {
     SCOPED_TRACE(path_to_utf8(path));
