@@ -2,8 +2,9 @@
 // shell's IFileSaveDialog on Windows. Either runs modally from inside a frame
 // (the window waits while it is open), proposes the given name, offers one
 // filter "<filter_name>" with the pattern "*.<extension>", asks before
-// replacing a file, and answers nothing when cancelled or when it cannot be
-// shown (no display, no shell).
+// replacing a file, and answers nothing when cancelled. When it cannot be
+// shown, the shell's dialog gives the system's reason; GTK's, without a
+// display, answers nothing.
 #pragma once
 
 #include <memory>

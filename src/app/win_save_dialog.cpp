@@ -1,11 +1,10 @@
 #include "app/native_save_dialog.hpp"
+#include "app/win_dialog_result.hpp"
 #include "app/win_utf16.hpp"
-#include "labelprinter/file.hpp"
 
 #include <windows.h>
 #include <shobjidl.h>
 
-#include <cstdio>
 #include <string>
 
 namespace tovira {
@@ -19,25 +18,6 @@ struct Released {
     if (pointer != nullptr) pointer->Release();
   }
 };
-
-// The system's own text for a failed COM call, in UTF-8.
-std::string failure_text(HRESULT result) {
-  wchar_t* wide = nullptr;
-  const DWORD length = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      static_cast<DWORD>(result), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&wide), 0,
-      nullptr);
-  std::string text;
-  if (length > 0 && wide != nullptr) text = labelprinter::path_to_utf8(std::filesystem::path(std::wstring(wide, length)));
-  if (wide != nullptr) ::LocalFree(wide);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-  if (text.empty()) {
-    char code[16];
-    std::snprintf(code, sizeof code, "0x%08lx", static_cast<unsigned long>(result));
-    text = std::string("error ") + code;
-  }
-  return text;
-}
 
 // COM stays initialised for the user-interface thread once the first dialog
 // needed it (single-threaded apartment, as the shell's dialogs require). A
@@ -78,9 +58,9 @@ SaveDialogAnswer WinSaveDialog::ask(std::string_view proposed_name, std::string_
   dialog.pointer->SetOptions(options | FOS_OVERWRITEPROMPT | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
 
   // Owned by the program's window, so the dialog stays in front of it.
-  const HRESULT shown = dialog.pointer->Show(::GetActiveWindow());
-  if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return std::nullopt;  // the user's choice: no message
-  if (FAILED(shown)) return std::unexpected(failure_text(shown));
+  if (const HRESULT shown = dialog.pointer->Show(::GetActiveWindow()); FAILED(shown)) {
+    return answer_for_failure(shown);
+  }
   Released<IShellItem> item;
   if (const HRESULT got = dialog.pointer->GetResult(&item.pointer); FAILED(got)) {
     return std::unexpected(failure_text(got));

@@ -2,13 +2,14 @@
 # The Windows labelprinter.exe prints over a COM port under Wine to the Linux
 # simulator, and the page the simulator rebuilt scans back to the link.
 #
-#   serial_print_wine.sh WINE_RUN WINEPREFIX LABELPRINTER_EXE MAKE_LABEL_EXE SIM ARTIFACTS
+#   serial_print_wine.sh WINE_RUN WINEPREFIX LABELPRINTER_EXE MAKE_LABEL_EXE PORT_TOOL_EXE SIM ARTIFACTS
 #
 # Wine makes a COM port of whatever its prefix's dosdevices/comN links to; here
 # the simulator's pseudo-terminal. COM5 is opened by its plain name, COM12 by
-# the \\.\ form that ports from COM10 on need.
+# the \\.\ form that ports from COM10 on need. While one program holds COM5,
+# another is refused; settings a stray program left are replaced.
 set -euo pipefail
-wine_run=$1 prefix=$2 tool=$3 make_label=$4 sim=$5 artifacts=$6
+wine_run=$1 prefix=$2 tool=$3 make_label=$4 port_tool=$5 sim=$6 artifacts=$7
 rm -rf "$artifacts" && mkdir -p "$artifacts/pages"
 # A name beyond ASCII and beyond Latin-1: the tool must open it and say it.
 label="$artifacts/štítek Zoë.png"
@@ -17,9 +18,16 @@ uri='mailto:?to=pd&subject=Wine%20test&body=Ada%20Lovelace%0APhone%3A%20555-0100
 source "$(dirname "$0")/checks.sh"
 
 sim_pid=""
+holder_pid=""
 links=()
+release_holder() {  # lets port_tool go and waits until it has ended
+  touch "$artifacts/release"
+  while read -r -t 70 line <&"$holder_out"; do echo "port_tool: $line"; done
+  holder_pid=""
+}
 cleanup() {  # keeps the script's exit status; the simulator is no child of this shell
   local status=$?
+  [[ -n "$holder_pid" ]] && release_holder
   [[ -n "$sim_pid" ]] && kill "$sim_pid" 2>/dev/null
   for link in "${links[@]}"; do rm -f "$link"; done
   exit "$status"
@@ -55,6 +63,34 @@ print_via() {  # print_via COMN ADDRESS
   rm -f "$link"
 }
 
+# A job holds COM5 (port_tool opens it as labelprinter.exe does); a second
+# program must not share the port, by whatever name it asks for it.
+link="$prefix/dosdevices/com5"
+ln -sfn "$pty" "$link"
+links+=("$link")
+job_settings="baud 115200 bits 8 parity 0 stop 0 cts 0 rts 1 outx 0 inx 0 null 0 dsr-sense 0 abort 0"
+"$wine_run" "$prefix" "$port_tool" spoil COM5
+stray=$("$wine_run" "$prefix" "$port_tool" settings COM5 | tr -d '\r')
+check "a stray program left other settings ($stray)" test "$stray" != "$job_settings"
+exec {holder_out}< <("$wine_run" "$prefix" "$port_tool" hold COM5 "Z:$artifacts/release" 2>&1 & echo "pid $!"; wait)
+read -r -t 10 first <&"$holder_out"
+holder_pid=${first#pid }
+read -r -t 30 holding <&"$holder_out" || holding=""
+check "a job holds COM5" test "$(tr -d '\r' <<<"$holding")" = "holding COM5"
+settings=$("$wine_run" "$prefix" "$port_tool" settings COM5 | tr -d '\r')
+check "the job set every line setting ($settings)" test "$settings" = "$job_settings"
+for address in 'usb:COM5' 'usb:\\.\com5'; do
+  rc=0
+  output=$("$wine_run" "$prefix" "$tool" print --address "$address" "Z:$artifacts/label.png" 2>&1) || rc=$?
+  echo "$output" | tee -a "$artifacts/labelprinter.log"
+  check "labelprinter.exe print --address $address fails while COM5 is held" test "$rc" -eq 1
+  check "it says the port is busy" \
+    test "$(tr -d '\r' <<<"$output")" = "error: transport error: port is busy: ${address#usb:} is open in another program"
+done
+release_holder
+rm -f "$link"
+
+# Released, the port prints again.
 print_via COM5 'usb:COM5'
 print_via COM12 'usb:\\.\COM12'
 

@@ -3,6 +3,11 @@
 #include <unistd.h>
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
+
+#include <cwctype>
+#include <iterator>
+#include <string_view>
 #endif
 
 #include <algorithm>
@@ -43,11 +48,54 @@ Result<void> check_regular(const struct stat& info, std::size_t max_bytes) {
 }
 
 #ifdef _WIN32
-// Windows paths are wide (a narrow name would lose characters outside the ANSI
-// code page) and have no named pipes or terminals among files to guard against.
-Result<int> open_checked(const std::filesystem::path& path, std::size_t) {
+bool is_reserved_device_name(std::wstring name) {
+  // "COM5.png" and "nul .txt" are devices too: what counts is the name before
+  // the first dot, trailing spaces ignored.
+  name = name.substr(0, name.find(L'.'));
+  while (!name.empty() && name.back() == L' ') name.pop_back();
+  for (wchar_t& c : name) c = static_cast<wchar_t>(std::towupper(c));
+  static constexpr std::wstring_view kPlain[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
+  if (std::ranges::find(kPlain, name) != std::end(kPlain)) return true;
+  if (name.size() != 4 || !(name.starts_with(L"COM") || name.starts_with(L"LPT"))) return false;
+  const wchar_t digit = name[3];
+  return (digit >= L'0' && digit <= L'9') || digit == L'\u00b9' || digit == L'\u00b2' || digit == L'\u00b3';
+}
+
+// "\\.\COM5", "\\?\GLOBALROOT\...", "\\.\pipe\x": the device namespace.
+// "\\?\C:\..." and "\\?\UNC\..." are plain long paths to files.
+bool names_a_device(const std::filesystem::path& path) {
+  std::wstring text = path.native();
+  std::ranges::replace(text, L'/', L'\\');
+  if (text.starts_with(L"\\\\.\\")) return true;
+  if (text.starts_with(L"\\\\?\\")) {
+    const std::wstring rest = text.substr(4);
+    const bool drive = rest.size() >= 2 && std::iswalpha(rest[0]) && rest[1] == L':';
+    const bool unc = rest.size() >= 4 && _wcsnicmp(rest.c_str(), L"UNC\\", 4) == 0;
+    if (!drive && !unc) return true;
+  }
+  return is_reserved_device_name(path.filename().native());
+}
+
+// Opening can act (a serial line rises, a pipe's server sees a client), so
+// devices are refused by name and attributes before anything is opened.
+// Paths stay wide: a narrow name would lose characters outside the ANSI code
+// page.
+Result<int> open_checked(const std::filesystem::path& path, std::size_t max_bytes) {
+  if (names_a_device(path)) return fail(NiimbotError::transport("not a regular file"));
+  WIN32_FILE_ATTRIBUTE_DATA attributes{};
+  // Where the attributes cannot be read, the open below says why.
+  if (::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &attributes)) {
+    if (attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return fail(system_error(EISDIR));
+    if (attributes.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) return fail(NiimbotError::transport("not a regular file"));
+    const std::uint64_t size = (std::uint64_t{attributes.nFileSizeHigh} << 32) | attributes.nFileSizeLow;
+    if (size > max_bytes) return fail(too_large(max_bytes));
+  }
   const int fd = ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY);
   if (fd < 0) return fail(system_error(errno));
+  if (::GetFileType(reinterpret_cast<HANDLE>(::_get_osfhandle(fd))) != FILE_TYPE_DISK) {
+    ::close(fd);
+    return fail(NiimbotError::transport("not a regular file"));
+  }
   return fd;
 }
 #else
