@@ -42,7 +42,7 @@ TEST(LabelScripts, EveryNameIsDrawnWithoutMissingGlyphsOnEveryPreset) {
   const QrImage no_code{};
   for (const Case& c : cases) {
     EXPECT_EQ(characters_without_font(c.first, c.last, fonts::system_font_finder()), U"") << c.first << c.last;
-    EXPECT_EQ(missing_font_warning(c.first, c.last), "");
+    EXPECT_EQ(missing_font_warning(LabelPreset::Mm50x30, c.first, c.last), "");
     bool fell_back = false;
     for (const std::string& line : name_lines(c.first, c.last)) {
       const ShapedLine shaped = shape_line(system_fonts(), line);
@@ -154,6 +154,10 @@ TEST(LabelScripts, CharactersNoFontDrawsAreReportedAndDrawnAsBoxes) {
   FixedFinder none;
   FixedFinder gone;
   gone.file = fonts::FontFile{"/nonexistent/font.ttf", 0};
+  // No font has a glyph for an unassigned code point; a label without a name needs none.
+  EXPECT_EQ(missing_font_warning(LabelPreset::Mm40x40, "\u0378", "Lee"),
+            fonts::missing_font_message(U"\u0378"));
+  EXPECT_EQ(missing_font_warning(LabelPreset::Mm25x25QrOnly, "\u0378", "Lee"), "");
   for (const FixedFinder* finder : {&none, &gone}) {
     EXPECT_EQ(characters_without_font("Ana 山田", "ꦧꦺ", *finder), U"山田ꦧꦺ");
     EXPECT_EQ(characters_without_font("Ana", "Lee", *finder), U"");
