@@ -140,6 +140,27 @@ recipe_qr_code_generator() {
   cmake_dep "$wrapper" "$1" -DSOURCE_DIR="$src"
 }
 
+# Text shaping for the label. Its own CMake build compiles the single-file
+# amalgamation; no FreeType, GLib or ICU hooks: the label code reads fonts
+# with FreeType itself and hands HarfBuzz the font bytes.
+# Licence: COPYING (MIT).
+recipe_harfbuzz() {
+  local src
+  src=$(unpack harfbuzz)
+  cmake_dep "$src" "$1" -DHB_BUILD_SUBSET=OFF -DHB_BUILD_UTILS=OFF \
+    -DHB_HAVE_FREETYPE=OFF -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF -DHB_HAVE_GOBJECT=OFF \
+    -DHB_HAVE_UNISCRIBE=OFF -DHB_HAVE_GDI=OFF -DHB_HAVE_DIRECTWRITE=OFF
+}
+
+# The bidirectional algorithm for the label, built by a small wrapper from the
+# tarball's pre-generated tables. Licence: COPYING (LGPL-2.1 or later).
+recipe_fribidi() {
+  local src wrapper="$work/fribidi-wrapper"
+  src=$(unpack fribidi)
+  rm -rf "$wrapper" && cp -r "$root/cmake/windows/fribidi" "$wrapper"
+  cmake_dep "$wrapper" "$1" -DSOURCE_DIR="$src"
+}
+
 # GoogleTest from Debian's googletest sources, built with the cross compiler.
 recipe_googletest() {
   local src="$work/googletest"
@@ -156,6 +177,9 @@ source_key() {  # the identity of a library's source
     qr_code_generator)
       awk '$1 == "qr-code-generator" { print $5 }' "$here/debian-sources.lock"
       cat "$root/cmake/windows/qrcodegen/CMakeLists.txt" ;;
+    fribidi)
+      awk '$1 == "fribidi" { print $5 }' "$here/debian-sources.lock"
+      cat "$root/cmake/windows/fribidi/CMakeLists.txt" ;;
     *) awk -v n="$1" '$1 == n { print $5 }' "$here/debian-sources.lock" ;;
   esac
 }
@@ -180,6 +204,6 @@ ensure() {
   echo "$prefix"
 }
 
-for name in zlib libspng freetype qrencode glfw3 fmtlib libserialport googletest qr_code_generator; do
+for name in zlib libspng freetype qrencode glfw3 fmtlib libserialport googletest qr_code_generator harfbuzz fribidi; do
   ensure "$name"
 done
