@@ -106,10 +106,11 @@ std::vector<FriBidiLevel> embedding_levels(const std::u32string& text, bool& rig
 // level, from the highest level down to the lowest odd one.
 void to_visual_order(std::vector<Run>& runs) {
   if (runs.empty()) return;
-  FriBidiLevel highest = 0, lowest_odd = 255;
+  // int: FriBidiLevel is a signed char, which cannot hold the "none yet" value.
+  int highest = 0, lowest_odd = 255;
   for (const Run& r : runs) {
-    highest = std::max(highest, r.level);
-    if (r.level % 2 == 1) lowest_odd = std::min(lowest_odd, r.level);
+    highest = std::max<int>(highest, r.level);
+    if (r.level % 2 == 1) lowest_odd = std::min<int>(lowest_odd, r.level);
   }
   for (int level = highest; level >= lowest_odd && level > 0; --level)
     for (std::size_t i = 0; i < runs.size();) {
