@@ -55,13 +55,7 @@ std::filesystem::path known_folder(const wchar_t* variable, const wchar_t* below
 
 class WindowsFinder final : public FontFinder {
  public:
-  WindowsFinder() {
-    wchar_t windows[MAX_PATH];
-    const UINT n = GetWindowsDirectoryW(windows, MAX_PATH);
-    if (n > 0 && n < MAX_PATH) folders_.push_back(std::filesystem::path(windows) / L"Fonts");
-    if (auto user = known_folder(L"LOCALAPPDATA", L"Microsoft\\Windows\\Fonts"); !user.empty())
-      folders_.push_back(std::move(user));
-  }
+  explicit WindowsFinder(std::vector<std::filesystem::path> folders) : folders_(std::move(folders)) {}
   WindowsFinder(const WindowsFinder&) = delete;
   WindowsFinder& operator=(const WindowsFinder&) = delete;
   ~WindowsFinder() override {
@@ -101,14 +95,16 @@ class WindowsFinder final : public FontFinder {
     if (noto_) return *noto_;
     std::vector<std::filesystem::path> found;
     for (const auto& folder : folders_) {
+      std::vector<std::filesystem::path> here;
       std::error_code error;
       for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const std::wstring name = it->path().filename().wstring();
-        if (name.starts_with(L"Noto")) found.push_back(it->path());
+        if (name.starts_with(L"Noto")) here.push_back(it->path());
       }
+      // Sorted, so that the same folder always gives the same answer.
+      std::sort(here.begin(), here.end());
+      found.insert(found.end(), here.begin(), here.end());
     }
-    // Sorted, so that the same folder always gives the same answer.
-    std::sort(found.begin(), found.end());
     std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
       const bool ra = a.filename().wstring().find(L"Regular") != std::wstring::npos;
       const bool rb = b.filename().wstring().find(L"Regular") != std::wstring::npos;
@@ -148,6 +144,18 @@ class WindowsFinder final : public FontFinder {
 
 }  // namespace
 
-std::unique_ptr<FontFinder> make_system_font_finder() { return std::make_unique<WindowsFinder>(); }
+std::unique_ptr<FontFinder> make_folder_font_finder(std::vector<std::filesystem::path> folders) {
+  return std::make_unique<WindowsFinder>(std::move(folders));
+}
+
+std::unique_ptr<FontFinder> make_system_font_finder() {
+  std::vector<std::filesystem::path> folders;
+  wchar_t windows[MAX_PATH];
+  const UINT n = GetWindowsDirectoryW(windows, MAX_PATH);
+  if (n > 0 && n < MAX_PATH) folders.push_back(std::filesystem::path(windows) / L"Fonts");
+  if (auto user = known_folder(L"LOCALAPPDATA", L"Microsoft\\Windows\\Fonts"); !user.empty())
+    folders.push_back(std::move(user));
+  return make_folder_font_finder(std::move(folders));
+}
 
 }  // namespace tovira::fonts

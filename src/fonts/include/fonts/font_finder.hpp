@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tovira::fonts {
 
@@ -33,6 +34,12 @@ class FontFinder {
 // The platform's finder. Never null; on a system without any font service it
 // simply finds nothing.
 std::unique_ptr<FontFinder> make_system_font_finder();
+
+#ifdef _WIN32
+// The Windows finder over the given font folders, searched in this order,
+// instead of the system's (the Windows font folder, then the user's own).
+std::unique_ptr<FontFinder> make_folder_font_finder(std::vector<std::filesystem::path> folders);
+#endif
 
 // One finder for the whole process, made on first use.
 const FontFinder& system_font_finder();
