@@ -1,9 +1,13 @@
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <span>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "label/font.hpp"
+#include "labelprinter/file.hpp"
 #include "label/text.hpp"
 #include "test_images.hpp"
 
@@ -39,8 +43,41 @@ TEST(LabelFont, GarbageDoesNotParse) {
   EXPECT_FALSE(Font::parse({}).has_value());
 }
 
+// Installed fallback fonts are opened by path; a user's font folder lies
+// below their user name, which may be in any script.
+TEST(LabelFont, OpensFontFilesByPathInAnyScript) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / labelprinter::path_from_utf8("tovira-font-Zoë-花子-ليلى");
+  std::filesystem::create_directories(folder);
+  const auto write = [&](const char* name, std::span<const std::uint8_t> bytes) {
+    const std::filesystem::path path = folder / labelprinter::path_from_utf8(name);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return path;
+  };
+  const std::uint8_t junk[] = {0, 1, 0, 0, 9, 9, 9, 9};
+
+  {  // closed before the folder goes: Windows keeps a mapped file from being deleted
+    const auto font = Font::open(write("Ubuntü Light.ttf", embedded_label_font()), 0);
+    ASSERT_TRUE(font.has_value()) << font.error();
+    EXPECT_EQ(font->units_per_em(), 1000u);
+    EXPECT_EQ(font->ascender(), 932);
+    EXPECT_EQ(font->advance(font->glyph_index(U'A')), 641u);
+    // The shaper reads the same file: its glyphs are the character map's.
+    const auto shaped = font->shape(U"Ana", 0, 3, false, 0x4C61746E /* Latn */, true);
+    ASSERT_EQ(shaped.size(), 3u);
+    EXPECT_EQ(shaped[0].glyph, font->glyph_index(U'A'));
+    EXPECT_EQ(shaped[1].glyph, font->glyph_index(U'n'));
+    EXPECT_EQ(shaped[1].x_advance, 569);
+  }
+  EXPECT_FALSE(Font::open(write("Müll.ttf", junk), 0).has_value());
+  EXPECT_FALSE(Font::open(folder / "absent.ttf", 0).has_value());
+  std::error_code error;
+  EXPECT_GT(std::filesystem::remove_all(folder, error), 0u) << error.message();
+}
+
 TEST(TextMetrics, WidthsAndBlockHeights) {
-  const Font font = load_label_font();
+  const TextFonts font{load_label_font()};
   EXPECT_NEAR(measure_text_width(font, "Ana", 72.0f), 110.41f, 0.005f);
   EXPECT_NEAR(measure_text_width(font, "Ana", 48.0f), 110.41f * 48 / 72, 0.005f);
   EXPECT_EQ(measure_text_width(font, "", 72.0f), 0.0f);
@@ -78,7 +115,7 @@ double ink_centre(const RgbaImage& img, bool columns) {
 }
 
 TEST(DrawText, FractionalPenShiftsCoverageByTheFraction) {
-  const Font font = load_label_font();
+  const TextFonts font{load_label_font()};
   const auto draw_at = [&](float x, float y) {
     RgbaImage img(60, 60);
     draw_text(img, font, "o", 30.0f, x, y);
@@ -96,7 +133,7 @@ TEST(DrawText, FractionalPenShiftsCoverageByTheFraction) {
 }
 
 TEST(DrawText, TwoWordsEndAtTheMeasuredWidthWithTheSpaceLeftBlank) {
-  const Font font = load_label_font();
+  const TextFonts font{load_label_font()};
   const float size = 40.0f;
   const float width = measure_text_width(font, "Ana Lee", size);
   RgbaImage img(200, 60);
@@ -119,7 +156,7 @@ TEST(DrawText, TwoWordsEndAtTheMeasuredWidthWithTheSpaceLeftBlank) {
 }
 
 TEST(DrawText, GlyphsAreClippedAtEveryEdgeWithoutWrapping) {
-  const Font font = load_label_font();
+  const TextFonts font{load_label_font()};
   // The same glyph drawn on a raster with a 20-pixel border, and on a raster
   // that is that border's inside: the inside must match exactly.
   struct Case {
@@ -175,7 +212,7 @@ TEST(DrawText, DarkensWhatLiesBeneath) {
   darken_pixel(img, 0, 0, 0, 3, 1.0f);
   EXPECT_EQ(img, RgbaImage(3, 3));
   // Overlapping glyphs darken each other further.
-  const Font font = load_label_font();
+  const TextFonts font{load_label_font()};
   RgbaImage once(40, 40), twice(40, 40);
   draw_text(once, font, "o", 30.0f, 5.3f, 30.0f);
   draw_text(twice, font, "o", 30.0f, 5.3f, 30.0f);

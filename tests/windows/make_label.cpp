@@ -1,6 +1,6 @@
 // Composes a 50 × 30 mm label for a link and saves it as a PNG: the Windows
 // build's QR rendering, label composition and PNG writing in one step, so
-// the serial print test under Wine prints a label the Windows code made.
+// the Wine tests print, and read back, labels the Windows code made.
 //
 //   make_label OUT.png URI FIRST LAST
 #include <cstdio>
