@@ -95,11 +95,14 @@ float content_scale(GLFWwindow* window) {
   return x > 0.0f ? x : 1.0f;
 }
 
+// Fonts follow the scale through the style: ImGui renders glyphs again at
+// the new size when text first needs them.
 void apply_scale(GLFWwindow* window, float scale, const ImGuiStyle& base_style) {
   tovira::ui::set_scale(scale);
-  tovira::ui::set_fonts(tovira::ui::load_fonts(scale));
   ImGuiStyle style = base_style;
   style.ScaleAllSizes(scale);
+  style.FontSizeBase = tovira::ui::fonts().body_size;
+  style.FontScaleDpi = scale;
   ImGui::GetStyle() = style;
   glfwSetWindowSizeLimits(window, static_cast<int>(kMinWidth * scale), static_cast<int>(kMinHeight * scale),
                           GLFW_DONT_CARE, GLFW_DONT_CARE);
@@ -125,8 +128,10 @@ int main() {
   io.IniFilename = nullptr;  // no settings file
   io.LogFilename = nullptr;
   io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+  tovira::ui::treat_tab_as_navigation_only();
   ImGui::StyleColorsDark();
   const ImGuiStyle base_style = ImGui::GetStyle();
+  tovira::ui::set_fonts(tovira::ui::load_fonts());
   float scale = content_scale(window);
   apply_scale(window, scale, base_style);
   install_input_watch(window);
@@ -161,8 +166,6 @@ int main() {
       if (const float now = content_scale(window); now != scale) {
         scale = now;
         apply_scale(window, scale, base_style);
-        ImGui_ImplOpenGL3_DestroyFontsTexture();
-        ImGui_ImplOpenGL3_CreateFontsTexture();
       }
 
       frame_log.frame_started();
