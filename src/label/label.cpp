@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fonts/font_finder.hpp"
 #include "label/font.hpp"
+#include "label/shaped_text.hpp"
 #include "label/label_layout.hpp"
 #include "label/text.hpp"
 #include "labelprinter/encoding.hpp"
@@ -95,18 +97,23 @@ RgbaImage qr_symbol_raster(const QrImage& qr, std::uint32_t modules, std::uint32
 
 namespace {
 
-// A white block with the lines drawn left-aligned, baseline i at
+// A white block with the lines drawn aligned at their start, baseline i at
 // i * line_advance + ascender.
-RgbaImage draw_name_block(const Font& font, const NameLayout& name) {
+RgbaImage draw_name_block(const TextFonts& font, const NameLayout& name) {
   const auto to_pixels = [](float v) { return labelprinter::saturating_cast<std::uint32_t>(std::ceil(v)) + 1; };
   RgbaImage block(to_pixels(name.width), to_pixels(name.height));
   const float ascender = ascender_at(font, name.size);
-  for (std::size_t i = 0; i < name.lines.size(); ++i)
-    draw_text(block, font, name.lines[i], name.size, 0.0f, static_cast<float>(i) * name.line_advance + ascender);
+  for (std::size_t i = 0; i < name.lines.size(); ++i) {
+    // Right-to-left names align on the right, where their lines start.
+    const float x = shape_line(font, name.lines[i]).right_to_left
+                        ? name.width - measure_text_width(font, name.lines[i], name.size)
+                        : 0.0f;
+    draw_text(block, font, name.lines[i], name.size, x, static_cast<float>(i) * name.line_advance + ascender);
+  }
   return block;
 }
 
-void draw_name(RgbaImage& canvas, const Font& font, const NameLayout& name) {
+void draw_name(RgbaImage& canvas, const TextFonts& font, const NameLayout& name) {
   switch (name.style) {
     case NameStyle::Line:
       draw_text(canvas, font, name.lines.front(), name.size, name.pen_x, name.pen_y);
@@ -124,12 +131,17 @@ void draw_name(RgbaImage& canvas, const Font& font, const NameLayout& name) {
 }  // namespace
 
 RgbaImage compose_m2_label(const QrImage& qr, LabelPreset preset, std::string_view first, std::string_view last) {
+  return compose_m2_label(qr, preset, first, last, fonts::system_font_finder());
+}
+
+RgbaImage compose_m2_label(const QrImage& qr, LabelPreset preset, std::string_view first, std::string_view last,
+                           const fonts::FontFinder& finder) {
   const auto [width, height] = label_pixels(preset);
   RgbaImage canvas(width, height);
   const RgbaImage code = color_image_to_rgba(qr);
   // Parsed per call: a parsed face is not safe to share between the UI
   // thread and a print worker, and parsing costs far less than composing.
-  const Font font = load_label_font();
+  const TextFonts font(load_label_font(), &finder);
   const LabelLayout layout = plan_m2_label(font, preset, code.width, code.height, first, last);
   const auto place_qr = [&] {
     if (layout.module_dots > 0)
@@ -145,6 +157,18 @@ RgbaImage compose_m2_label(const QrImage& qr, LabelPreset preset, std::string_vi
   place_qr();
   if (layout.name && layout.name->style == NameStyle::TurnedBlock) draw_name(canvas, font, *layout.name);
   return canvas;
+}
+
+std::u32string characters_without_font(std::string_view first, std::string_view last,
+                                      const fonts::FontFinder& finder) {
+  const TextFonts fonts(load_label_font(), &finder);
+  std::u32string missing;
+  for (const std::string& line : name_lines(first, last)) missing += shape_line(fonts, line).missing;
+  return missing;
+}
+
+std::string missing_font_warning(std::string_view first, std::string_view last) {
+  return fonts::missing_font_message(characters_without_font(first, last, fonts::system_font_finder()));
 }
 
 }  // namespace tovira

@@ -100,7 +100,7 @@ PlacedRect scaled(std::uint32_t qr_width, std::uint32_t qr_height, float factor)
                     round_pixels(static_cast<float>(qr_height) * factor)};
 }
 
-float widest_line(const Font& font, const std::vector<std::string>& lines, float size) {
+float widest_line(const TextFonts& font, const std::vector<std::string>& lines, float size) {
   float widest = 0.0f;
   for (const std::string& line : lines) widest = std::max(widest, measure_text_width(font, line, size));
   return widest;
@@ -127,7 +127,7 @@ void fit_size(NameLayout& name, float start, float step, float smallest, Measure
   name.fits = false;
 }
 
-void plan_landscape(LabelLayout& layout, const Font& font, LabelPreset preset, std::uint32_t qr_width,
+void plan_landscape(LabelLayout& layout, const TextFonts& font, LabelPreset preset, std::uint32_t qr_width,
                     std::uint32_t qr_height, std::string_view first, std::string_view last) {
   const std::int64_t w = layout.width;
   const std::int64_t h = layout.height;
@@ -171,7 +171,7 @@ void plan_landscape(LabelLayout& layout, const Font& font, LabelPreset preset, s
   layout.name = std::move(name);
 }
 
-void plan_band(LabelLayout& layout, const Font& font, LabelPreset preset, std::uint32_t qr_width,
+void plan_band(LabelLayout& layout, const TextFonts& font, LabelPreset preset, std::uint32_t qr_width,
                std::uint32_t qr_height, std::string_view first, std::string_view last) {
   const std::int64_t w = layout.width;
   const std::int64_t h = layout.height;
@@ -299,7 +299,7 @@ QrPrintCheck check_qr_print(LabelPreset preset, std::uint32_t qr_width, std::uin
   return check;
 }
 
-LabelLayout plan_m2_label(const Font& font, LabelPreset preset, std::uint32_t qr_width, std::uint32_t qr_height,
+LabelLayout plan_m2_label(const TextFonts& font, LabelPreset preset, std::uint32_t qr_width, std::uint32_t qr_height,
                           std::string_view first, std::string_view last) {
   LabelLayout layout;
   std::tie(layout.width, layout.height) = label_pixels(preset);

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "labelprinter/numeric.hpp"
-#include "text/utf8.hpp"
 
 namespace tovira {
 
@@ -16,10 +15,13 @@ float text_scale(const Font& font, float size) {
 
 float ascender_at(const Font& font, float size) { return static_cast<float>(font.ascender()) * text_scale(font, size); }
 
-float measure_text_width(const Font& font, std::string_view line, float size) {
-  const float k = text_scale(font, size);
+float text_scale(const TextFonts& fonts, float size) { return text_scale(fonts.primary(), size); }
+float ascender_at(const TextFonts& fonts, float size) { return ascender_at(fonts.primary(), size); }
+
+float measure_text_width(const TextFonts& fonts, std::string_view line, float size) {
   float width = 0.0f;
-  for (char32_t c : Utf8Scalars(line)) width += static_cast<float>(font.advance(font.glyph_index(c))) * k;
+  for (const PlacedGlyph& g : shape_line(fonts, line).glyphs)
+    width += static_cast<float>(g.glyph.x_advance) * fonts.scale(g.font, size);
   return width;
 }
 
@@ -34,15 +36,19 @@ MultilineMetrics multiline_metrics(const Font& font, float size, float spacing, 
   return m;
 }
 
-void draw_text(RgbaImage& raster, const Font& font, std::string_view line, float size, float x, float y) {
-  const float k = text_scale(font, size);
+MultilineMetrics multiline_metrics(const TextFonts& fonts, float size, float spacing, std::uint32_t lines) {
+  return multiline_metrics(fonts.primary(), size, spacing, lines);
+}
+
+void draw_text(RgbaImage& raster, const TextFonts& fonts, std::string_view line, float size, float x, float y) {
   float pen_x = x;
-  for (char32_t c : Utf8Scalars(line)) {
-    const std::uint32_t glyph = font.glyph_index(c);
-    draw_glyph(raster, font, glyph, size, pen_x, y);
+  for (const PlacedGlyph& g : shape_line(fonts, line).glyphs) {
+    const float k = fonts.scale(g.font, size);
+    draw_glyph_scaled(raster, fonts.at(g.font), g.glyph.glyph, k, pen_x + static_cast<float>(g.glyph.x_offset) * k,
+                      y - static_cast<float>(g.glyph.y_offset) * k);
     // Spaces have no outline but still move the pen, so the drawn line is
     // exactly as wide as measured.
-    pen_x += static_cast<float>(font.advance(glyph)) * k;
+    pen_x += static_cast<float>(g.glyph.x_advance) * k;
   }
 }
 
@@ -61,10 +67,54 @@ GlyphBox glyph_box(const GlyphBounds& bounds, float scale, float x, float y) {
   };
 }
 
+namespace {
+
+// A colour glyph's darkness resampled to k pixels per font unit: each target
+// pixel averages the bitmap pixels it covers.
+void draw_color_glyph(RgbaImage& raster, const ColorGlyph& bitmap, float k, float x, float y) {
+  if (bitmap.width == 0 || bitmap.height == 0 || !(bitmap.pixels_per_unit > 0.0f) || !(k > 0.0f)) return;
+  const double factor = double{k} / double{bitmap.pixels_per_unit};  // target pixels per bitmap pixel
+  const double left = double{x} + bitmap.left * factor;
+  const double top = double{y} - bitmap.top * factor;
+  const double right = left + bitmap.width * factor;
+  const double bottom = top + bitmap.height * factor;
+  if (!std::isfinite(left) || !std::isfinite(top)) return;
+  const auto x0 = static_cast<std::int64_t>(std::max(std::floor(left), 0.0));
+  const auto y0 = static_cast<std::int64_t>(std::max(std::floor(top), 0.0));
+  const auto x1 = static_cast<std::int64_t>(std::min(std::ceil(right), double(raster.width)));
+  const auto y1 = static_cast<std::int64_t>(std::min(std::ceil(bottom), double(raster.height)));
+  for (std::int64_t py = y0; py < y1; ++py)
+    for (std::int64_t px = x0; px < x1; ++px) {
+      // The target pixel's square in bitmap coordinates.
+      const double sx0 = (double(px) - left) / factor, sx1 = (double(px + 1) - left) / factor;
+      const double sy0 = (double(py) - top) / factor, sy1 = (double(py + 1) - top) / factor;
+      double sum = 0, area = 0;
+      for (auto by = static_cast<std::int64_t>(std::floor(std::max(sy0, 0.0))); by < std::min(std::ceil(sy1), double(bitmap.height)); ++by)
+        for (auto bx = static_cast<std::int64_t>(std::floor(std::max(sx0, 0.0))); bx < std::min(std::ceil(sx1), double(bitmap.width)); ++bx) {
+          const double w = (std::min(sx1, double(bx + 1)) - std::max(sx0, double(bx))) *
+                           (std::min(sy1, double(by + 1)) - std::max(sy0, double(by)));
+          if (w <= 0) continue;
+          sum += w * bitmap.darkness[std::size_t(by) * bitmap.width + std::size_t(bx)];
+          area += w;
+        }
+      // Coverage is relative to the whole target pixel: partly covered edge pixels are lighter.
+      const double covered = (sx1 - sx0) * (sy1 - sy0);
+      if (area > 0 && covered > 0) darken_pixel(raster, 0, 0, std::uint32_t(px), std::uint32_t(py), float(sum / covered / 255.0));
+    }
+}
+
+}  // namespace
+
 void draw_glyph(RgbaImage& raster, const Font& font, std::uint32_t glyph, float size, float x, float y) {
+  draw_glyph_scaled(raster, font, glyph, text_scale(font, size), x, y);
+}
+
+void draw_glyph_scaled(RgbaImage& raster, const Font& font, std::uint32_t glyph, float k, float x, float y) {
   const auto bounds = font.outline_bounds(glyph);
-  if (!bounds) return;
-  const float k = text_scale(font, size);
+  if (!bounds) {
+    if (const auto bitmap = font.color_glyph(glyph)) draw_color_glyph(raster, *bitmap, k, x, y);
+    return;
+  }
   const GlyphBox box = glyph_box(*bounds, k, x, y);
   if (box.left >= std::int64_t{raster.width} || box.top >= std::int64_t{raster.height} || box.right <= 0 ||
       box.bottom <= 0)

@@ -89,7 +89,7 @@ TEST(LabelImage, QrImageConvertsPixelByPixelAndShortListsPadWithWhite) {
 
 class LabelLayoutTest : public ::testing::Test {
  protected:
-  Font font = load_label_font();
+  TextFonts font{load_label_font()};
 };
 
 // Images that are not rendered codes (no 8-pixel module grid) are scaled

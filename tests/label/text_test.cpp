@@ -40,7 +40,7 @@ TEST(LabelFont, GarbageDoesNotParse) {
 }
 
 TEST(TextMetrics, WidthsAndBlockHeights) {
-  const Font font = load_label_font();
+  const TextFonts font{load_label_font()};
   EXPECT_NEAR(measure_text_width(font, "Ana", 72.0f), 110.41f, 0.005f);
   EXPECT_NEAR(measure_text_width(font, "Ana", 48.0f), 110.41f * 48 / 72, 0.005f);
   EXPECT_EQ(measure_text_width(font, "", 72.0f), 0.0f);
@@ -78,7 +78,7 @@ double ink_centre(const RgbaImage& img, bool columns) {
 }
 
 TEST(DrawText, FractionalPenShiftsCoverageByTheFraction) {
-  const Font font = load_label_font();
+  const TextFonts font{load_label_font()};
   const auto draw_at = [&](float x, float y) {
     RgbaImage img(60, 60);
     draw_text(img, font, "o", 30.0f, x, y);
@@ -96,7 +96,7 @@ TEST(DrawText, FractionalPenShiftsCoverageByTheFraction) {
 }
 
 TEST(DrawText, TwoWordsEndAtTheMeasuredWidthWithTheSpaceLeftBlank) {
-  const Font font = load_label_font();
+  const TextFonts font{load_label_font()};
   const float size = 40.0f;
   const float width = measure_text_width(font, "Ana Lee", size);
   RgbaImage img(200, 60);
@@ -119,7 +119,7 @@ TEST(DrawText, TwoWordsEndAtTheMeasuredWidthWithTheSpaceLeftBlank) {
 }
 
 TEST(DrawText, GlyphsAreClippedAtEveryEdgeWithoutWrapping) {
-  const Font font = load_label_font();
+  const TextFonts font{load_label_font()};
   // The same glyph drawn on a raster with a 20-pixel border, and on a raster
   // that is that border's inside: the inside must match exactly.
   struct Case {
@@ -175,7 +175,7 @@ TEST(DrawText, DarkensWhatLiesBeneath) {
   darken_pixel(img, 0, 0, 0, 3, 1.0f);
   EXPECT_EQ(img, RgbaImage(3, 3));
   // Overlapping glyphs darken each other further.
-  const Font font = load_label_font();
+  const TextFonts font{load_label_font()};
   RgbaImage once(40, 40), twice(40, 40);
   draw_text(once, font, "o", 30.0f, 5.3f, 30.0f);
   draw_text(twice, font, "o", 30.0f, 5.3f, 30.0f);

@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tovira {
@@ -25,12 +27,38 @@ struct GlyphBounds {
   std::int32_t y_max = 0;
 };
 
-// One parsed font (face 0). Move-only. Not safe to use from two threads at
+// One glyph of a shaped run, in the font's units: advance and offsets along
+// x to the right and y upward.
+struct ShapedGlyph {
+  std::uint32_t glyph = 0;
+  std::int32_t x_advance = 0;
+  std::int32_t x_offset = 0;
+  std::int32_t y_offset = 0;
+  std::uint32_t cluster = 0;  // index of the run's first character in the shaped text
+};
+
+// A colour glyph (emoji) as darkness over white: alpha x (255 - 0.7 luma),
+// so mid tones print; row-major, top row first. Its box is given in the font's own
+// bitmap pixels, `pixels_per_unit` of them per font unit, relative to the
+// glyph origin with y upward (top is the distance of the top row above the
+// baseline).
+struct ColorGlyph {
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  float pixels_per_unit = 0;
+  std::vector<std::uint8_t> darkness;
+};
+
+// One parsed font (face 0 of embedded data, or a face of a font file). Move-only. Not safe to use from two threads at
 // once: each composition parses its own.
 class Font {
  public:
   // `bytes` must outlive the Font (the embedded font lives forever).
   static std::expected<Font, std::string> parse(std::span<const std::uint8_t> bytes);
+  // Opens a face of an installed font file, read on demand from disk.
+  static std::expected<Font, std::string> open(const std::filesystem::path& path, int face_index);
 
   Font(Font&&) noexcept;
   Font& operator=(Font&&) noexcept;
@@ -60,9 +88,23 @@ class Font {
   std::vector<std::uint8_t> coverage(std::uint32_t glyph, float scale, float origin_x, float origin_y,
                                      std::uint32_t width, std::uint32_t height) const;
 
+  // The glyph's colour bitmap, for fonts that draw with bitmaps instead of
+  // outlines (colour emoji); nullopt otherwise.
+  std::optional<ColorGlyph> color_glyph(std::uint32_t glyph) const;
+
+  // Shapes text[start, start + length) as one run (the rest of `text` is
+  // context, so joining across a run edge is right). Glyphs come in visual
+  // order: right to left runs come out reversed. `script` is an ISO 15924
+  // tag as four letters packed big-endian ('Arab'). With `plain`, kerning
+  // and ligatures are off, so a run measures exactly its characters'
+  // advances.
+  std::vector<ShapedGlyph> shape(std::u32string_view text, std::size_t start, std::size_t length, bool right_to_left,
+                                 std::uint32_t script, bool plain) const;
+
  private:
   struct Impl;
   explicit Font(std::unique_ptr<Impl> impl);
+  static std::expected<Font, std::string> finish(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "fonts/font_finder.hpp"
 #include "labelprinter/raster.hpp"
 #include "qr/qr_image.hpp"
 
@@ -40,8 +41,21 @@ labelprinter::RgbaImage qr_symbol_raster(const QrImage& qr, std::uint32_t module
 
 // The label raster of exactly label_pixels(preset), opaque white background.
 // A rendered QR code is drawn in whole dots per module where they do not
-// shrink it (see fit_qr_modules).
+// shrink it (see fit_qr_modules). The name is drawn in the embedded font,
+// and in the fonts `finder` names (the system's by default) for characters
+// it lacks.
 labelprinter::RgbaImage compose_m2_label(const QrImage& qr, LabelPreset preset, std::string_view first,
                                          std::string_view last);
+labelprinter::RgbaImage compose_m2_label(const QrImage& qr, LabelPreset preset, std::string_view first,
+                                         std::string_view last, const fonts::FontFinder& finder);
+
+// The characters of the name that no font draws (each drawn as a box), in
+// text order; empty when every one is drawn.
+std::u32string characters_without_font(std::string_view first, std::string_view last,
+                                       const fonts::FontFinder& finder);
+// The warning for the print panel and the export status when the system's
+// fonts cannot draw the whole name: No font on this computer draws "ꦧ";
+// install fonts-noto-extra. Empty when they can.
+std::string missing_font_warning(std::string_view first, std::string_view last);
 
 }  // namespace tovira

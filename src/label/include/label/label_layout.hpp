@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "label/font.hpp"
+#include "label/shaped_text.hpp"
 #include "label/label.hpp"
 
 namespace tovira {
@@ -122,7 +123,7 @@ QrPrintCheck check_qr_print(LabelPreset preset, std::uint32_t qr_width, std::uin
 // The layout for a QR raster of qr_width x qr_height pixels and the two name
 // parts as given (they are trimmed here). `font` is only consulted when a
 // name is drawn.
-LabelLayout plan_m2_label(const Font& font, LabelPreset preset, std::uint32_t qr_width, std::uint32_t qr_height,
+LabelLayout plan_m2_label(const TextFonts& font, LabelPreset preset, std::uint32_t qr_width, std::uint32_t qr_height,
                           std::string_view first, std::string_view last);
 
 }  // namespace tovira

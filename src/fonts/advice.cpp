@@ -1,0 +1,117 @@
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "fonts/font_finder.hpp"
+
+namespace tovira::fonts {
+
+namespace {
+
+constexpr std::array kSamples{
+    U'山', U'花', U'あ', U'ア', U'한',        // Han, Hiragana, Katakana, Hangul
+    U'ل', U'ح', U'א', U'כ',                  // Arabic, Hebrew
+    U'अ', U'श', U'অ', U'த', U'ส', U'ກ',     // Devanagari, Bengali, Tamil, Thai, Lao
+    U'ა', U'Ա', U'አ', U'ක', U'ខ',           // Georgian, Armenian, Ethiopic, Sinhala, Khmer
+    U'\U0001F95C', U'\U0001F600', U'❤',      // emoji
+    U'★', U'→', U'∞', U'₹', U'♫',           // symbols
+};
+
+struct Range {
+  char32_t first;
+  char32_t last;
+  const char* package;
+};
+
+// Debian packages by block; a character outside every range is most likely in
+// one of the rarer scripts that fonts-noto-extra carries.
+constexpr Range kPackages[] = {
+    {0x1100, 0x11FF, "fonts-noto-cjk"},   {0x2E80, 0x2FDF, "fonts-noto-cjk"}, {0x3000, 0x30FF, "fonts-noto-cjk"},
+    {0x3100, 0x31FF, "fonts-noto-cjk"},   {0x3200, 0x4DBF, "fonts-noto-cjk"}, {0x4E00, 0x9FFF, "fonts-noto-cjk"},
+    {0xA960, 0xA97F, "fonts-noto-cjk"},   {0xAC00, 0xD7FF, "fonts-noto-cjk"}, {0xF900, 0xFAFF, "fonts-noto-cjk"},
+    {0xFE30, 0xFE4F, "fonts-noto-cjk"},   {0xFF00, 0xFFEF, "fonts-noto-cjk"}, {0x20000, 0x3FFFF, "fonts-noto-cjk"},
+    {0x1F000, 0x1FAFF, "fonts-noto-color-emoji"},
+    {0x0000, 0x058F, "fonts-noto-core"},  // Latin, Greek, Cyrillic, Armenian
+    {0x0590, 0x08FF, "fonts-noto-core"},  // Hebrew, Arabic, Syriac, Thaana, N'Ko
+    {0x0900, 0x0DFF, "fonts-noto-core"},  // the Indic scripts and Sinhala
+    {0x0E00, 0x0EFF, "fonts-noto-core"},  // Thai, Lao
+    {0x10A0, 0x10FF, "fonts-noto-core"},  // Georgian
+    {0x1200, 0x139F, "fonts-noto-core"},  // Ethiopic
+    {0x1780, 0x17FF, "fonts-noto-core"},  // Khmer
+    {0x1E00, 0x2BFF, "fonts-noto-core"},  // Latin extended, punctuation, symbols
+    {0xFB00, 0xFDFF, "fonts-noto-core"},  // presentation forms
+    {0xFE70, 0xFEFF, "fonts-noto-core"},
+};
+
+std::string utf8(char32_t c) {
+  std::string out;
+  const auto v = static_cast<std::uint32_t>(c);
+  if (v < 0x80) {
+    out += static_cast<char>(v);
+  } else if (v < 0x800) {
+    out += static_cast<char>(0xC0 | (v >> 6));
+    out += static_cast<char>(0x80 | (v & 0x3F));
+  } else if (v < 0x10000) {
+    out += static_cast<char>(0xE0 | (v >> 12));
+    out += static_cast<char>(0x80 | ((v >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (v & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (v >> 18));
+    out += static_cast<char>(0x80 | ((v >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((v >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (v & 0x3F));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::span<const char32_t> fallback_sample_characters() { return kSamples; }
+
+std::string install_advice(char32_t c) {
+#ifdef _WIN32
+  const auto v = static_cast<std::uint32_t>(c);
+  for (const Range& r : kPackages)
+    if (v >= r.first && v <= r.last && std::string_view(r.package) == "fonts-noto-color-emoji")
+      return "install an emoji font (Noto Color Emoji)";
+  return "install a Noto font for its script";
+#else
+  const auto v = static_cast<std::uint32_t>(c);
+  for (const Range& r : kPackages)
+    if (v >= r.first && v <= r.last) return std::string("install ") + r.package;
+  return "install fonts-noto-extra";
+#endif
+}
+
+std::string missing_font_message(std::u32string_view missing) {
+  std::u32string seen;
+  std::vector<std::string> advice;
+  for (const char32_t c : missing) {
+    if (seen.find(c) != std::u32string::npos) continue;
+    seen += c;
+    std::string a = install_advice(c);
+    if (std::find(advice.begin(), advice.end(), a) == advice.end()) advice.push_back(std::move(a));
+  }
+  if (seen.empty()) return {};
+  std::string text = "No font on this computer draws ";
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    if (i > 0) text += i + 1 == seen.size() ? " or " : ", ";
+    text += "\"" + utf8(seen[i]) + "\"";
+  }
+  text += "; ";
+  for (std::size_t i = 0; i < advice.size(); ++i) {
+    if (i > 0) text += i + 1 == advice.size() ? " and " : ", ";
+    // Later pieces of advice drop their own "install ".
+    const std::string_view a = advice[i];
+    text += i > 0 && a.starts_with("install ") ? a.substr(8) : a;
+  }
+  text += ".";
+  return text;
+}
+
+const FontFinder& system_font_finder() {
+  static const std::unique_ptr<FontFinder> finder = make_system_font_finder();
+  return *finder;
+}
+
+}  // namespace tovira::fonts
