@@ -1,16 +1,29 @@
 // The window's fonts: the embedded Ubuntu Light face as ImGui's default
-// proportional font (headings use it too, larger) and ProggyClean as the
-// monospace face. ImGui renders glyphs as text first needs them, at the size
-// it is drawn in, so nothing is rasterised ahead and no glyph ranges are set.
+// proportional font (headings use it too, larger), installed fonts merged
+// behind it for the characters it lacks, and ProggyClean as the monospace
+// face (the mailto link is percent-encoded ASCII). ImGui renders glyphs as
+// text first needs them, at the size it is drawn in, so nothing is
+// rasterised ahead and no glyph ranges are set.
 #pragma once
 
+#include <vector>
+
+#include "app/fallback_fonts.hpp"
 #include "app/ui_common.hpp"
 
 namespace tovira::ui {
 
-// Clears the atlas and registers the fonts. The display scale is not baked
-// in: it goes to ImGui's style (FontScaleDpi). The embedded bytes stay owned
-// by the program.
+// Clears the atlas and registers the embedded face and ProggyClean. The
+// display scale is not baked in: it goes to ImGui's style (FontScaleDpi).
 Fonts load_fonts();
+
+// Merges installed fonts behind the body face, in order (ImGui takes a glyph
+// from the first source that has it); a font that does not parse is left
+// out. Call between frames. Glyphs rendered so far are dropped, so text
+// drawn with '?' before the fonts arrived is drawn again with them.
+void merge_fallback_fonts(const Fonts& fonts, std::vector<FontBytes> fallbacks);
+
+// Whether the embedded face has a glyph for `c`.
+bool embedded_face_has(char32_t c);
 
 }  // namespace tovira::ui

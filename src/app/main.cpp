@@ -10,6 +10,7 @@
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
 
+#include "app/fallback_fonts.hpp"
 #include "app/fonts.hpp"
 #include "app/frame_log.hpp"
 #include "app/gl_texture.hpp"
@@ -141,6 +142,14 @@ int main() {
   ImGui_ImplOpenGL3_Init(opened->glsl_version);
 
   {
+    // Installed fonts for other scripts arrive a little after the first frame.
+    tovira::ui::FallbackFontReader fallback_fonts(
+        [] {
+          return tovira::ui::fallback_font_files(tovira::fonts::system_font_finder(),
+                                                 tovira::fonts::fallback_sample_characters(),
+                                                 tovira::ui::embedded_face_has);
+        },
+        request_repaint);
     tovira::GlTextureUploader uploader;
     const auto dialog = tovira::make_native_save_dialog();
     tovira::ToviraApp app(uploader, *dialog, request_repaint);
@@ -168,6 +177,11 @@ int main() {
         apply_scale(window, scale, base_style);
       }
 
+      if (auto fonts = fallback_fonts.take()) {
+        tovira::ui::merge_fallback_fonts(tovira::ui::fonts(), std::move(*fonts));
+        frame_log.mark("fallback_fonts_merged");
+      }
+
       frame_log.frame_started();
       tovira::ui::widget_rects_begin_frame();
       ImGui_ImplOpenGL3_NewFrame();
@@ -184,6 +198,8 @@ int main() {
       ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
       glfwSwapBuffers(window);
       frame_log.frame_presented();
+      if (const ImTextureData* atlas = io.Fonts->TexData)
+        frame_log.font_atlas(atlas->Width, atlas->Height, atlas->BytesPerPixel);
       tovira::ui::widget_rects_end_frame();
     }
     // A closed window vanishes at once, even while a worker finishes its
