@@ -3,6 +3,7 @@
 // after each event (ImGui settles hover and layout over two or three), so an
 // idle window costs nothing. Workers wake it with glfwPostEmptyEvent.
 #include <expected>
+#include <optional>
 #include <string>
 
 #include <GLFW/glfw3.h>
@@ -142,14 +143,10 @@ int main() {
   ImGui_ImplOpenGL3_Init(opened->glsl_version);
 
   {
-    // Installed fonts for other scripts arrive a little after the first frame.
-    tovira::ui::FallbackFontReader fallback_fonts(
-        [] {
-          return tovira::ui::fallback_font_files(tovira::fonts::system_font_finder(),
-                                                 tovira::fonts::fallback_sample_characters(),
-                                                 tovira::ui::embedded_face_has);
-        },
-        request_repaint);
+    // Installed fonts for other scripts: looked up and read on a worker
+    // started once the first frame is up, so it does not compete with
+    // start-up for the processor; merged when ready.
+    std::optional<tovira::ui::FallbackFontReader> fallback_fonts;
     tovira::GlTextureUploader uploader;
     const auto dialog = tovira::make_native_save_dialog();
     tovira::ToviraApp app(uploader, *dialog, request_repaint);
@@ -177,7 +174,7 @@ int main() {
         apply_scale(window, scale, base_style);
       }
 
-      if (auto fonts = fallback_fonts.take()) {
+      if (auto fonts = fallback_fonts ? fallback_fonts->take() : std::nullopt) {
         tovira::ui::merge_fallback_fonts(tovira::ui::fonts(), std::move(*fonts));
         frame_log.mark("fallback_fonts_merged");
       }
@@ -201,6 +198,15 @@ int main() {
       if (const ImTextureData* atlas = io.Fonts->TexData)
         frame_log.font_atlas(atlas->Width, atlas->Height, atlas->BytesPerPixel);
       tovira::ui::widget_rects_end_frame();
+      if (!fallback_fonts) {
+        fallback_fonts.emplace(
+            [] {
+              return tovira::ui::fallback_font_files(tovira::fonts::system_font_finder(),
+                                                     tovira::fonts::fallback_sample_characters(),
+                                                     tovira::ui::embedded_face_has);
+            },
+            request_repaint);
+      }
     }
     // A closed window vanishes at once, even while a worker finishes its
     // current wait. The app (and its textures) go while the GL context is
