@@ -67,3 +67,12 @@ function(_tovira_has_own_source target out)
   endforeach()
   set(${out} ${own} PARENT_SCOPE)
 endfunction()
+
+# Tests that draw text with the installed fonts (label text in any script).
+# On Linux the test group's packages install them; under Wine they need the
+# wine_fonts fixture (tests/windows), which puts Noto fonts in the prefix.
+function(tovira_tests_need_installed_fonts)
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    set_tests_properties(${ARGN} PROPERTIES FIXTURES_REQUIRED wine_fonts)
+  endif()
+endfunction()

@@ -96,14 +96,18 @@ Cflags: -I\${prefix}/include -DSPNG_STATIC
 EOF
 }
 
+# With libpng, built into the same folder first: colour emoji fonts keep
+# their glyphs as PNG images, which FreeType decodes only with it. The same
+# static zlib as libspng: FreeType's own copy of zlib would define the same
+# symbols a second time in the programs. libpng's licence: LICENSE.
 recipe_freetype() {
-  local src
+  local src png zlib=(-DZLIB_LIBRARY="/usr/$host/lib/libz.a" -DZLIB_INCLUDE_DIR="/usr/$host/include")
+  png=$(unpack libpng1.6)
+  cmake_dep "$png" "$1" "${zlib[@]}" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_EXECUTABLES=OFF -DPNG_TESTS=OFF
   src=$(unpack freetype)
-  # The same static zlib as libspng: FreeType's own copy of zlib would
-  # define the same symbols a second time in the programs.
-  cmake_dep "$src" "$1" -DFT_REQUIRE_ZLIB=ON -DZLIB_LIBRARY="/usr/$host/lib/libz.a" \
-    -DZLIB_INCLUDE_DIR="/usr/$host/include" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+  cmake_dep "$src" "$1" -DFT_REQUIRE_ZLIB=ON "${zlib[@]}" -DFT_REQUIRE_PNG=ON \
+    -DPNG_LIBRARY="$1/lib/libpng16.a" -DPNG_PNG_INCLUDE_DIR="$1/include" \
+    -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 }
 
 recipe_qrencode() {
@@ -140,6 +144,27 @@ recipe_qr_code_generator() {
   cmake_dep "$wrapper" "$1" -DSOURCE_DIR="$src"
 }
 
+# Text shaping for the label. Its own CMake build compiles the single-file
+# amalgamation; no FreeType, GLib or ICU hooks: the label code reads fonts
+# with FreeType itself and hands HarfBuzz the font bytes.
+# Licence: COPYING (MIT).
+recipe_harfbuzz() {
+  local src
+  src=$(unpack harfbuzz)
+  cmake_dep "$src" "$1" -DHB_BUILD_SUBSET=OFF -DHB_BUILD_UTILS=OFF \
+    -DHB_HAVE_FREETYPE=OFF -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF -DHB_HAVE_GOBJECT=OFF \
+    -DHB_HAVE_UNISCRIBE=OFF -DHB_HAVE_GDI=OFF -DHB_HAVE_DIRECTWRITE=OFF
+}
+
+# The bidirectional algorithm for the label, built by a small wrapper from the
+# tarball's pre-generated tables. Licence: COPYING (LGPL-2.1 or later).
+recipe_fribidi() {
+  local src wrapper="$work/fribidi-wrapper"
+  src=$(unpack fribidi)
+  rm -rf "$wrapper" && cp -r "$root/cmake/windows/fribidi" "$wrapper"
+  cmake_dep "$wrapper" "$1" -DSOURCE_DIR="$src"
+}
+
 # GoogleTest from Debian's googletest sources, built with the cross compiler.
 recipe_googletest() {
   local src="$work/googletest"
@@ -156,6 +181,10 @@ source_key() {  # the identity of a library's source
     qr_code_generator)
       awk '$1 == "qr-code-generator" { print $5 }' "$here/debian-sources.lock"
       cat "$root/cmake/windows/qrcodegen/CMakeLists.txt" ;;
+    freetype) awk '$1 == "freetype" || $1 == "libpng1.6" { print $5 }' "$here/debian-sources.lock" ;;
+    fribidi)
+      awk '$1 == "fribidi" { print $5 }' "$here/debian-sources.lock"
+      cat "$root/cmake/windows/fribidi/CMakeLists.txt" ;;
     *) awk -v n="$1" '$1 == n { print $5 }' "$here/debian-sources.lock" ;;
   esac
 }
@@ -180,6 +209,6 @@ ensure() {
   echo "$prefix"
 }
 
-for name in zlib libspng freetype qrencode glfw3 fmtlib libserialport googletest qr_code_generator; do
+for name in zlib libspng freetype qrencode glfw3 fmtlib libserialport googletest qr_code_generator harfbuzz fribidi; do
   ensure "$name"
 done

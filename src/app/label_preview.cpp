@@ -21,6 +21,7 @@ void LabelPreview::update(std::string_view payload, QrBackground background, con
   if (key_ == key) return;
 
   check_ = check_qr_print(preset, image->width, image->height, first, last);
+  missing_fonts_ = missing_font_warning(preset, first, last);
 
   const labelprinter::RgbaImage label = printed_look(compose_m2_label(*image, preset, first, last));
   ++compositions_;

@@ -41,6 +41,9 @@ class LabelPreview {
   // The dense-code warning shows under the preview; a code too dense to
   // print is explained next to the print button instead.
   bool too_dense() const { return present() && check_.density == QrDensity::Dense; }
+  // Which characters of the name no installed font draws and what to
+  // install; empty when the name is drawn whole.
+  const std::string& missing_fonts() const { return missing_fonts_; }
   // How many times the label was composed (to check the cache).
   std::uint64_t compositions() const { return compositions_; }
 
@@ -58,6 +61,7 @@ class LabelPreview {
   std::uint32_t width_ = 0;
   std::uint32_t height_ = 0;
   QrPrintCheck check_;
+  std::string missing_fonts_;
   std::uint64_t compositions_ = 0;
 };
 

@@ -23,24 +23,14 @@ struct Range {
   const char* package;
 };
 
-// Debian packages by block; a character outside every range is most likely in
-// one of the rarer scripts that fonts-noto-extra carries.
+// Debian packages by block. Debian's fonts-noto-core carries every other
+// script Noto covers (Arabic to Javanese, symbols too).
 constexpr Range kPackages[] = {
     {0x1100, 0x11FF, "fonts-noto-cjk"},   {0x2E80, 0x2FDF, "fonts-noto-cjk"}, {0x3000, 0x30FF, "fonts-noto-cjk"},
     {0x3100, 0x31FF, "fonts-noto-cjk"},   {0x3200, 0x4DBF, "fonts-noto-cjk"}, {0x4E00, 0x9FFF, "fonts-noto-cjk"},
     {0xA960, 0xA97F, "fonts-noto-cjk"},   {0xAC00, 0xD7FF, "fonts-noto-cjk"}, {0xF900, 0xFAFF, "fonts-noto-cjk"},
     {0xFE30, 0xFE4F, "fonts-noto-cjk"},   {0xFF00, 0xFFEF, "fonts-noto-cjk"}, {0x20000, 0x3FFFF, "fonts-noto-cjk"},
     {0x1F000, 0x1FAFF, "fonts-noto-color-emoji"},
-    {0x0000, 0x058F, "fonts-noto-core"},  // Latin, Greek, Cyrillic, Armenian
-    {0x0590, 0x08FF, "fonts-noto-core"},  // Hebrew, Arabic, Syriac, Thaana, N'Ko
-    {0x0900, 0x0DFF, "fonts-noto-core"},  // the Indic scripts and Sinhala
-    {0x0E00, 0x0EFF, "fonts-noto-core"},  // Thai, Lao
-    {0x10A0, 0x10FF, "fonts-noto-core"},  // Georgian
-    {0x1200, 0x139F, "fonts-noto-core"},  // Ethiopic
-    {0x1780, 0x17FF, "fonts-noto-core"},  // Khmer
-    {0x1E00, 0x2BFF, "fonts-noto-core"},  // Latin extended, punctuation, symbols
-    {0xFB00, 0xFDFF, "fonts-noto-core"},  // presentation forms
-    {0xFE70, 0xFEFF, "fonts-noto-core"},
 };
 
 std::string utf8(char32_t c) {
@@ -79,7 +69,7 @@ std::string install_advice(char32_t c) {
   const auto v = static_cast<std::uint32_t>(c);
   for (const Range& r : kPackages)
     if (v >= r.first && v <= r.last) return std::string("install ") + r.package;
-  return "install fonts-noto-extra";
+  return "install fonts-noto-core";
 #endif
 }
 

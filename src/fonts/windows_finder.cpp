@@ -10,10 +10,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
+#include <hb.h>
 
 #include "fonts/font_finder.hpp"
+#include "labelprinter/file.hpp"
 
 namespace tovira::fonts {
 
@@ -56,7 +56,6 @@ std::filesystem::path known_folder(const wchar_t* variable, const wchar_t* below
 class WindowsFinder final : public FontFinder {
  public:
   WindowsFinder() {
-    if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
     wchar_t windows[MAX_PATH];
     const UINT n = GetWindowsDirectoryW(windows, MAX_PATH);
     if (n > 0 && n < MAX_PATH) folders_.push_back(std::filesystem::path(windows) / L"Fonts");
@@ -66,9 +65,8 @@ class WindowsFinder final : public FontFinder {
   WindowsFinder(const WindowsFinder&) = delete;
   WindowsFinder& operator=(const WindowsFinder&) = delete;
   ~WindowsFinder() override {
-    for (auto& [path, face] : faces_)
-      if (face != nullptr) FT_Done_Face(face);
-    if (library_ != nullptr) FT_Done_FreeType(library_);
+    for (auto& [path, font] : fonts_)
+      if (font != nullptr) hb_font_destroy(font);
   }
 
   std::optional<FontFile> font_for(char32_t c) const override {
@@ -109,6 +107,8 @@ class WindowsFinder final : public FontFinder {
         if (name.starts_with(L"Noto")) found.push_back(it->path());
       }
     }
+    // Sorted, so that the same folder always gives the same answer.
+    std::sort(found.begin(), found.end());
     std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
       const bool ra = a.filename().wstring().find(L"Regular") != std::wstring::npos;
       const bool rb = b.filename().wstring().find(L"Regular") != std::wstring::npos;
@@ -119,29 +119,30 @@ class WindowsFinder final : public FontFinder {
   }
 
   bool has_glyph(const std::filesystem::path& file, char32_t c) const {
-    if (library_ == nullptr) return false;
-    auto [it, inserted] = faces_.try_emplace(file.wstring(), nullptr);
-    if (inserted) {
-      std::error_code error;
-      // The font folder's paths are plain ASCII; FreeType opens by narrow name.
-      if (std::filesystem::is_regular_file(file, error)) {
-        FT_Face face = nullptr;
-        if (FT_New_Face(library_, file.string().c_str(), 0, &face) == 0) {
-          if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0)
-            it->second = face;
-          else
-            FT_Done_Face(face);
-        }
-      }
-    }
-    return it->second != nullptr && FT_Get_Char_Index(it->second, static_cast<FT_ULong>(c)) != 0;
+    auto [it, inserted] = fonts_.try_emplace(file.wstring(), nullptr);
+    if (inserted) it->second = open_font(file);
+    hb_codepoint_t glyph = 0;
+    return it->second != nullptr && hb_font_get_nominal_glyph(it->second, static_cast<hb_codepoint_t>(c), &glyph);
   }
 
-  FT_Library library_ = nullptr;
+  // The first face of the file, mapped, or null. By UTF-8 name: the user's
+  // font folder lies below a user name that may hold any character.
+  static hb_font_t* open_font(const std::filesystem::path& file) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) return nullptr;
+    hb_blob_t* blob = hb_blob_create_from_file_or_fail(labelprinter::path_to_utf8(file).c_str());
+    if (blob == nullptr) return nullptr;
+    hb_face_t* face = hb_face_create(blob, 0);
+    hb_blob_destroy(blob);
+    hb_font_t* font = hb_face_get_glyph_count(face) > 0 ? hb_font_create(face) : nullptr;
+    hb_face_destroy(face);
+    return font;
+  }
+
   std::vector<std::filesystem::path> folders_;
   mutable std::mutex mutex_;
   mutable std::unordered_map<char32_t, std::optional<FontFile>> cache_;
-  mutable std::map<std::wstring, FT_Face> faces_;
+  mutable std::map<std::wstring, hb_font_t*> fonts_;
   mutable std::optional<std::vector<std::filesystem::path>> noto_;
 };
 

@@ -16,6 +16,7 @@
 #include <hb-ot.h>
 #include <hb.h>
 
+#include "labelprinter/file.hpp"
 #include "labelprinter/numeric.hpp"
 
 namespace tovira {
@@ -41,9 +42,11 @@ struct Font::Impl {
   Impl() = default;
   Impl(const Impl&) = delete;
   Impl& operator=(const Impl&) = delete;
+  // The face first: for a font opened from a file it reads the bytes the
+  // shaper's blob holds.
   ~Impl() {
-    if (shaper != nullptr) hb_font_destroy(shaper);
     if (face != nullptr) FT_Done_Face(face);
+    if (shaper != nullptr) hb_font_destroy(shaper);
     if (library != nullptr) FT_Done_FreeType(library);
   }
 
@@ -97,11 +100,25 @@ std::expected<Font, std::string> Font::open(const std::filesystem::path& path, i
   auto impl = std::make_unique<Impl>();
   if (FT_Error e = FT_Init_FreeType(&impl->library); e != 0)
     return std::unexpected("could not start the font rasteriser (error " + std::to_string(e) + ")");
-  // Font folders hold plain ASCII paths; both libraries open by narrow name.
-  const std::string name = path.string();
-  if (FT_Error e = FT_New_Face(impl->library, name.c_str(), face_index, &impl->face); e != 0)
+  // The shaper maps the file (by UTF-8 name on every platform, so a user
+  // folder such as C:\Users\Zoë\... opens too) and the rasteriser reads the
+  // same mapped bytes, which the shaper keeps alive.
+  const std::string name = labelprinter::path_to_utf8(path);
+  hb_blob_t* blob = hb_blob_create_from_file_or_fail(name.c_str());
+  if (blob == nullptr) return std::unexpected("could not open the font " + name);
+  unsigned length = 0;
+  const char* data = hb_blob_get_data(blob, &length);
+  if (static_cast<unsigned long>(length) > static_cast<unsigned long>(std::numeric_limits<FT_Long>::max())) {
+    hb_blob_destroy(blob);
+    return std::unexpected("the font " + name + " is too large");
+  }
+  if (FT_Error e = FT_New_Memory_Face(impl->library, reinterpret_cast<const FT_Byte*>(data),
+                                      static_cast<FT_Long>(length), face_index, &impl->face);
+      e != 0) {
+    hb_blob_destroy(blob);
     return std::unexpected("could not open the font " + name + " (error " + std::to_string(e) + ")");
-  impl->shaper = make_shaper(hb_blob_create_from_file(name.c_str()), face_index);
+  }
+  impl->shaper = make_shaper(blob, face_index);
   // Colour bitmap fonts draw from one of their fixed sizes, scaled.
   if (!FT_IS_SCALABLE(impl->face) && impl->face->num_fixed_sizes > 0) FT_Select_Size(impl->face, 0);
   return finish(std::move(impl));

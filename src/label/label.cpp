@@ -167,7 +167,8 @@ std::u32string characters_without_font(std::string_view first, std::string_view 
   return missing;
 }
 
-std::string missing_font_warning(std::string_view first, std::string_view last) {
+std::string missing_font_warning(LabelPreset preset, std::string_view first, std::string_view last) {
+  if (preset == LabelPreset::Mm25x25QrOnly) return {};
   return fonts::missing_font_message(characters_without_font(first, last, fonts::system_font_finder()));
 }
 

@@ -1,4 +1,5 @@
 #include "app/label_preview.hpp"
+#include "fonts/font_finder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,20 @@ TEST(LabelPreview, WarnsWhenModulesGetFewerThanFiveDotsButNotWhenPrintingIsRefus
     EXPECT_EQ(preview.too_dense(), c.dense) << c.payload_length << " bytes: " << preview.print_check().module_dots;
     EXPECT_EQ(preview.print_check().density, c.density) << c.payload_length << " bytes";
   }
+}
+
+TEST(LabelPreview, SaysWhichCharactersNoInstalledFontDraws) {
+  const std::string payload = "mailto:?to=pd&subject=Ana";
+  const auto qr = render_qr(payload, QrBackground::Solid);
+  ASSERT_TRUE(qr);
+  CountingUploader uploader;
+  LabelPreview preview;
+  // An unassigned code point: no font has it.
+  preview.update(payload, QrBackground::Solid, &*qr, LabelPreset::Mm50x30, "A\u0378", "Lee", uploader);
+  EXPECT_EQ(preview.missing_fonts(), fonts::missing_font_message(U"\u0378"));
+  EXPECT_NE(preview.missing_fonts().find("\"\u0378\""), std::string::npos);
+  preview.update(payload, QrBackground::Solid, &*qr, LabelPreset::Mm50x30, "山田", "Lee", uploader);
+  EXPECT_EQ(preview.missing_fonts(), "");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "export/export_state.hpp"
+#include "fonts/font_finder.hpp"
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "labelprinter/file.hpp"
 #include "labelprinter/png.hpp"
 
 namespace tovira {
@@ -148,6 +150,19 @@ TEST_F(ExportSaving, SavedImagesHaveTheirSizesAndResolution) {
     EXPECT_EQ(std::pair(label->width, label->height), label_pixels(preset));
     EXPECT_EQ(*label, compose_m2_label(solid_qr, preset, "Ana", "Lee"));  // names in order, preset honoured
     EXPECT_EQ(phys_pixels_per_metre(path), 11811u);
+  }
+}
+
+TEST_F(ExportSaving, LabelWithCharactersNoFontDrawsIsSavedAndTheStatusSaysWhatToInstall) {
+  const fs::path path = dir_ / "label.png";
+  for (const auto& [first, warned] : {std::pair{"\u0378", true}, std::pair{"山田", false}}) {
+    ExportState state;
+    FakeDialog dialog(path);
+    state.save_m2_label(kPayload, QrBackground::Solid, first, "Lee", LabelPreset::Mm50x30, dialog);
+    ASSERT_TRUE(fs::exists(path));
+    const std::string saved = "Saved M2 label layout to " + labelprinter::path_to_utf8(path);
+    EXPECT_EQ(state.status, warned ? saved + ". " + fonts::missing_font_message(U"\u0378") : saved);
+    EXPECT_FALSE(state.status_is_error);
   }
 }
 

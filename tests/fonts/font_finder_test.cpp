@@ -18,11 +18,10 @@ TEST(MissingFontMessage, NamesEachCharacterOnceAndWhatToInstall) {
 #ifdef _WIN32
       {U"ꦧ", "No font on this computer draws \"ꦧ\"; install a Noto font for its script."},
 #else
-      {U"ꦧ", "No font on this computer draws \"ꦧ\"; install fonts-noto-extra."},
-      {U"ꦧꦧꦺ", "No font on this computer draws \"ꦧ\" or \"ꦺ\"; install fonts-noto-extra."},
-      {U"山ꦧ🥜", "No font on this computer draws \"山\", \"ꦧ\" or \"🥜\"; install fonts-noto-cjk, fonts-noto-extra "
-                 "and fonts-noto-color-emoji."},
-      {U"ل", "No font on this computer draws \"ل\"; install fonts-noto-core."},
+      {U"ꦧ", "No font on this computer draws \"ꦧ\"; install fonts-noto-core."},
+      {U"ꦧꦧꦺ", "No font on this computer draws \"ꦧ\" or \"ꦺ\"; install fonts-noto-core."},
+      {U"山ꦧ🥜한", "No font on this computer draws \"山\", \"ꦧ\", \"🥜\" or \"한\"; install fonts-noto-cjk, "
+                   "fonts-noto-core and fonts-noto-color-emoji."},
 #endif
   };
   for (const Case& c : cases) EXPECT_EQ(missing_font_message(c.missing), c.message);

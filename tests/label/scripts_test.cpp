@@ -1,7 +1,6 @@
 // Names in scripts the embedded font lacks, drawn with the installed fonts
 // (the test group installs Noto core, CJK and colour emoji).
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -42,7 +41,7 @@ TEST(LabelScripts, EveryNameIsDrawnWithoutMissingGlyphsOnEveryPreset) {
   const QrImage no_code{};
   for (const Case& c : cases) {
     EXPECT_EQ(characters_without_font(c.first, c.last, fonts::system_font_finder()), U"") << c.first << c.last;
-    EXPECT_EQ(missing_font_warning(c.first, c.last), "");
+    EXPECT_EQ(missing_font_warning(LabelPreset::Mm50x30, c.first, c.last), "");
     bool fell_back = false;
     for (const std::string& line : name_lines(c.first, c.last)) {
       const ShapedLine shaped = shape_line(system_fonts(), line);
@@ -82,21 +81,35 @@ TEST(LabelScripts, RightToLeftRunsComeOutRightToLeft) {
     EXPECT_EQ(shaped.right_to_left, c.clusters.front() != 0) << c.line;
   }
 
-  // Arabic may join letters into fewer glyphs; its clusters still fall from
-  // left to right.
-  for (const char* line : {"ليلى", "حداد", "ليلى حداد"}) {
-    const std::vector<std::uint32_t> order = clusters(shape_line(system_fonts(), line));
-    EXPECT_TRUE(std::is_sorted(order.rbegin(), order.rend())) << line;
-    const auto letters = std::count_if(line, line + std::strlen(line), [](char b) { return (b & 0xC0) != 0x80; });
-    EXPECT_EQ(order.front(), letters - 1) << line;
+  // Arabic may join letters into fewer glyphs, and a font may draw the last
+  // two as one ligature; its clusters still fall from left to right, the
+  // first letter on the right and the last word on the left.
+  struct Arabic {
+    const char* line;
+    std::uint32_t last_word;  // index of the last word's first character
+  };
+  for (const Arabic& a : {Arabic{"ليلى", 0}, Arabic{"حداد", 0}, Arabic{"ليلى حداد", 5}}) {
+    const std::vector<std::uint32_t> order = clusters(shape_line(system_fonts(), a.line));
+    ASSERT_FALSE(order.empty()) << a.line;
+    EXPECT_TRUE(std::is_sorted(order.rbegin(), order.rend())) << a.line;
+    EXPECT_EQ(order.back(), 0u) << a.line;
+    EXPECT_GT(order.front(), a.last_word) << a.line;
   }
 }
 
 TEST(LabelScripts, ArabicLettersTakeTheirJoinedForms) {
-  const auto glyph_at = [](const ShapedLine& line, std::uint32_t cluster) {
+  // The glyph that draws character `index`: a ligature draws all the
+  // characters from its cluster up to the next glyph's.
+  const auto glyph_at = [](const ShapedLine& line, std::uint32_t index) {
+    std::uint32_t glyph = 0, best = 0;
+    bool found = false;
     for (const PlacedGlyph& g : line.glyphs)
-      if (g.glyph.cluster == cluster) return g.glyph.glyph;
-    return 0u;
+      if (g.glyph.cluster <= index && (!found || g.glyph.cluster > best)) {
+        glyph = g.glyph.glyph;
+        best = g.glyph.cluster;
+        found = true;
+      }
+    return glyph;
   };
   const auto isolated = [&](const char* letter) { return glyph_at(shape_line(system_fonts(), letter), 0); };
   // ليلى: lam initial, yeh medial, lam medial, alef maksura final.
@@ -154,6 +167,10 @@ TEST(LabelScripts, CharactersNoFontDrawsAreReportedAndDrawnAsBoxes) {
   FixedFinder none;
   FixedFinder gone;
   gone.file = fonts::FontFile{"/nonexistent/font.ttf", 0};
+  // No font has a glyph for an unassigned code point; a label without a name needs none.
+  EXPECT_EQ(missing_font_warning(LabelPreset::Mm40x40, "\u0378", "Lee"),
+            fonts::missing_font_message(U"\u0378"));
+  EXPECT_EQ(missing_font_warning(LabelPreset::Mm25x25QrOnly, "\u0378", "Lee"), "");
   for (const FixedFinder* finder : {&none, &gone}) {
     EXPECT_EQ(characters_without_font("Ana 山田", "ꦧꦺ", *finder), U"山田ꦧꦺ");
     EXPECT_EQ(characters_without_font("Ana", "Lee", *finder), U"");

@@ -1,9 +1,13 @@
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <span>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "label/font.hpp"
+#include "labelprinter/file.hpp"
 #include "label/text.hpp"
 #include "test_images.hpp"
 
@@ -37,6 +41,39 @@ TEST(LabelFont, GarbageDoesNotParse) {
   const std::uint8_t junk[] = {0, 1, 0, 0, 9, 9, 9, 9};
   EXPECT_FALSE(Font::parse(junk).has_value());
   EXPECT_FALSE(Font::parse({}).has_value());
+}
+
+// Installed fallback fonts are opened by path; a user's font folder lies
+// below their user name, which may be in any script.
+TEST(LabelFont, OpensFontFilesByPathInAnyScript) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / labelprinter::path_from_utf8("tovira-font-Zoë-花子-ليلى");
+  std::filesystem::create_directories(folder);
+  const auto write = [&](const char* name, std::span<const std::uint8_t> bytes) {
+    const std::filesystem::path path = folder / labelprinter::path_from_utf8(name);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return path;
+  };
+  const std::uint8_t junk[] = {0, 1, 0, 0, 9, 9, 9, 9};
+
+  {  // closed before the folder goes: Windows keeps a mapped file from being deleted
+    const auto font = Font::open(write("Ubuntü Light.ttf", embedded_label_font()), 0);
+    ASSERT_TRUE(font.has_value()) << font.error();
+    EXPECT_EQ(font->units_per_em(), 1000u);
+    EXPECT_EQ(font->ascender(), 932);
+    EXPECT_EQ(font->advance(font->glyph_index(U'A')), 641u);
+    // The shaper reads the same file: its glyphs are the character map's.
+    const auto shaped = font->shape(U"Ana", 0, 3, false, 0x4C61746E /* Latn */, true);
+    ASSERT_EQ(shaped.size(), 3u);
+    EXPECT_EQ(shaped[0].glyph, font->glyph_index(U'A'));
+    EXPECT_EQ(shaped[1].glyph, font->glyph_index(U'n'));
+    EXPECT_EQ(shaped[1].x_advance, 569);
+  }
+  EXPECT_FALSE(Font::open(write("Müll.ttf", junk), 0).has_value());
+  EXPECT_FALSE(Font::open(folder / "absent.ttf", 0).has_value());
+  std::error_code error;
+  EXPECT_GT(std::filesystem::remove_all(folder, error), 0u) << error.message();
 }
 
 TEST(TextMetrics, WidthsAndBlockHeights) {

@@ -88,6 +88,11 @@ void label_preview(const LabelPreview& preview) {
                ImVec2{1, 1}, ImVec4{1, 1, 1, 1}, ImGui::GetStyleColorVec4(ImGuiCol_Border));
   ui::record_item("label_preview");
   if (preview.too_dense()) ui::colored_label(kWarning, kDenseQrWarning);
+  // The label still prints (the code carries the whole name), but not silently with boxes in it.
+  if (!preview.missing_fonts().empty()) {
+    ui::colored_label(kWarning, preview.missing_fonts());
+    ui::record_text("label_missing_fonts", preview.missing_fonts());
+  }
 }
 
 void status_line(const PrintStatus& status) {

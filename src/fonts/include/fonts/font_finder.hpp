@@ -49,7 +49,7 @@ std::span<const char32_t> fallback_sample_characters();
 std::string install_advice(char32_t c);
 
 // The sentence shown when no installed font draws some characters of a
-// text: No font on this computer draws "ꦧ"; install fonts-noto-extra.
+// text: No font on this computer draws "ꦧ"; install fonts-noto-core.
 // Characters are listed once each, in order of first appearance; empty
 // when `missing` is empty.
 std::string missing_font_message(std::u32string_view missing);

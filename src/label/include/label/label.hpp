@@ -55,7 +55,8 @@ std::u32string characters_without_font(std::string_view first, std::string_view 
                                        const fonts::FontFinder& finder);
 // The warning for the print panel and the export status when the system's
 // fonts cannot draw the whole name: No font on this computer draws "ꦧ";
-// install fonts-noto-extra. Empty when they can.
-std::string missing_font_warning(std::string_view first, std::string_view last);
+// install fonts-noto-extra. Empty when they can, or when the preset draws
+// no name.
+std::string missing_font_warning(LabelPreset preset, std::string_view first, std::string_view last);
 
 }  // namespace tovira
