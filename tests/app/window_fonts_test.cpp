@@ -111,12 +111,6 @@ TEST_F(AppFrames, NamesInOtherScriptsDrawWithInstalledFontsMergedAfterStart) {
     app_->form.info.first_name = utf8(name);
     frames();  // the field draws the name
     for (const char32_t c : name) {
-#ifdef _WIN32
-      // The Windows build's FreeType decodes no PNG, which Noto Color Emoji's
-      // bitmaps are (the Wine prefix's emoji font); Windows' own emoji font
-      // is layered outlines.
-      if (c >= 0x1F000) continue;
-#endif
       const ImFontGlyph* g = glyph(c);
       ASSERT_NE(g, nullptr) << "no glyph for U+" << std::hex << std::uint32_t(c) << " in " << utf8(name);
       if (c == U' ') continue;
