@@ -89,11 +89,7 @@ TEST_F(AppFrames, NamesInOtherScriptsDrawWithInstalledFontsMergedAfterStart) {
   for (const std::u32string& name : names) {
     for (const char32_t c : name) {
       if (ui::embedded_face_has(c)) continue;
-#ifdef _WIN32
-      if (!finder.font_for(c)) GTEST_SKIP() << "no installed font for U+" << std::hex << std::uint32_t(c);
-#else
       ASSERT_TRUE(finder.font_for(c)) << "no installed font for U+" << std::hex << std::uint32_t(c);
-#endif
     }
   }
   const ui::Fonts& fonts = ui::fonts();
