@@ -5,6 +5,8 @@
 #     focused, where the caret blinks)
 #   - resident memory (VmRSS) after start and with the largest QR code
 #   - frame times with a version-40 QR code on screen (mouse moving over it)
+#   - when the installed fallback fonts were merged, and the font atlas
+#     texture after start and after typing a Japanese name
 # Targets: first frame < 300 ms, idle CPU < 1 %, frame time < 4 ms.
 #
 # usage: bench/gui/measure.sh [path/to/tovira-qr]   (default build-gui/src/app/tovira-qr)
@@ -63,6 +65,11 @@ c1=$(cpu_ticks "$app_pid"); f1=$(grep -c frame_us "$frames")
 awk -v t=$((c1 - c0)) -v hz="$hz" -v f=$((f1 - f0)) \
   'BEGIN { printf "idle CPU over 10 s: %.2f %% (%d ticks of 1/%d s, %d frames drawn)\n", 100 * t / (hz * 10), t, hz, f }'
 echo "resident memory after start: $(($(rss_kib "$app_pid") / 1024)) MiB"
+merged=$(awk '/fallback_fonts_merged_unix_us/ { print $2 }' "$frames")
+first=$(awk '/first_frame_unix_us/ { print $2 }' "$frames")
+[[ -n $merged ]] && echo "fallback fonts merged $(((merged - first) / 1000)) ms after the first frame"
+atlas() { grep '^font_atlas' "$frames" | tail -n1 | cut -d' ' -f2- || true; }
+echo "font atlas after start: $(atlas)"
 
 # --- frame time with a version-40 QR code ------------------------------------------
 window=$(xdotool search --sync --pid "$app_pid" --name '^Tovira QR$' | head -n1)
@@ -76,13 +83,18 @@ c1=$(cpu_ticks "$app_pid"); f1=$(grep -c frame_us "$frames")
 awk -v t=$((c1 - c0)) -v hz="$hz" -v f=$((f1 - f0)) \
   'BEGIN { printf "CPU over 10 s with a text field focused (caret blinking): %.2f %% (%d frames drawn)\n", 100 * t / (hz * 10), f }'
 xdotool type --delay 2 "Ana"
-# The notes make the link long enough for version 40 at level L (2810 to 2953 bytes).
+# A Japanese name: its glyphs are rendered into the atlas on demand.
+xdotool type --delay 30 "山田花子太郎一二三四五六七八九十百千万円"
+sleep 1
+echo "font atlas after typing 20 kanji: $(atlas)"
+# The notes make the link long enough for version 40 at level L (2810 to 2953
+# bytes); the kanji above take 180 bytes of it.
 # First name -> health notes: eleven inputs and the date button.
 for _ in $(seq 13); do xdotool key Tab; done
-xdotool type --delay 1 "$(head -c 2820 /dev/zero | tr '\0' 'x')"
+xdotool type --delay 1 "$(head -c 2640 /dev/zero | tr '\0' 'x')"
 # ImGui applies queued keys in order, about one typed character per frame, so
 # a burst this long takes a while to land.
-for _ in $(seq 1800); do (($(text_of active_field_text | wc -c) > 2820)) && break; sleep 0.1; done
+for _ in $(seq 1800); do (($(text_of active_field_text | wc -c) > 2640)) && break; sleep 0.1; done
 sleep 0.5
 # shellcheck disable=SC2046
 xdotool mousemove --window "$window" $(center_of 'Generate QR Code') click 1

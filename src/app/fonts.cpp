@@ -1,50 +1,66 @@
 #include "app/fonts.hpp"
 
-#include <cmath>
+#include <imgui_freetype.h>
+#include <imgui_internal.h>
 
+#include "app/color_bitmap_font.hpp"
 #include "label/font.hpp"
 
 namespace tovira::ui {
 namespace {
 
-constexpr ImWchar kGlyphRanges[] = {
-    0x0020, 0x00FF,  // Basic Latin, Latin-1 Supplement (× is here)
-    0x0100, 0x017F,  // Latin Extended-A (Ł)
-    0x0180, 0x024F,  // Latin Extended-B
-    0x0370, 0x03FF,  // Greek
-    0x0400, 0x052F,  // Cyrillic and its supplement
-    0x2000, 0x206F,  // General Punctuation (• and …)
-    0x20AC, 0x20AC,  // euro sign
-    0,
-};
+// Light hinting snaps only vertically, so advances stay as designed and the
+// thin Light strokes do not thicken.
+constexpr unsigned kLoaderFlags = ImGuiFreeTypeLoaderFlags_LightHinting;
 
 ImFont* add_label_face(float pixels) {
   const auto bytes = embedded_label_font();
   ImFontConfig config;
   config.FontDataOwnedByAtlas = false;
-  // ImGui 1.90 oversamples by 2 where 1.86 did by 3; 3 keeps the glyphs as
-  // they looked.
-  config.OversampleH = 3;
-  // ImGui's signature is not const-correct; with FontDataOwnedByAtlas false
-  // it only reads the bytes.
+  config.FontLoaderFlags = kLoaderFlags;
+  // ImGui's signature is not const-correct; it copies the bytes it is given.
   void* data = const_cast<std::uint8_t*>(bytes.data());
-  return ImGui::GetIO().Fonts->AddFontFromMemoryTTF(data, static_cast<int>(bytes.size()), pixels, &config,
-                                                    kGlyphRanges);
+  return ImGui::GetIO().Fonts->AddFontFromMemoryTTF(data, static_cast<int>(bytes.size()), pixels, &config);
 }
 
 }  // namespace
 
-Fonts load_fonts(float scale) {
+Fonts load_fonts() {
   ImGuiIO& io = ImGui::GetIO();
   io.Fonts->Clear();
   Fonts fonts;
-  fonts.body = add_label_face(std::round(kBodyFontPixels * scale));
-  fonts.heading = add_label_face(std::round(kHeadingFontPixels * scale));
   ImFontConfig mono;
-  mono.SizePixels = std::round(kMonoFontPixels * scale);
+  mono.SizePixels = fonts.mono_size;
   fonts.mono = io.Fonts->AddFontDefault(&mono);
+  // Added last: ImGui merges further sources into the last font added.
+  fonts.body = add_label_face(fonts.body_size);
   io.FontDefault = fonts.body;
   return fonts;
+}
+
+void merge_fallback_fonts(const Fonts& fonts, std::vector<FontBytes> fallbacks) {
+  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  if (fonts.body == nullptr || atlas.Fonts.empty() || atlas.Fonts.back() != fonts.body) return;
+  // Sizes rendered so far remember the characters they lacked; they go
+  // before the new sources come, as their per-source data covers only the
+  // sources they were made with.
+  ImFontAtlasFontDiscardBakes(&atlas, fonts.body, 0);
+  for (FontBytes& font : fallbacks) {
+    ImFontConfig config;
+    config.MergeMode = true;
+    config.FontNo = font.file.face_index;
+    // Colour glyphs (emoji) keep their colours.
+    config.FontLoaderFlags = kLoaderFlags | ImGuiFreeTypeLoaderFlags_LoadColor;
+    config.FontDataOwnedByAtlas = false;  // ImGui keeps a copy
+    if (is_color_bitmap_font(font.bytes, font.file.face_index)) config.FontLoader = color_bitmap_font_loader();
+    atlas.AddFontFromMemoryTTF(font.bytes.data(), static_cast<int>(font.bytes.size()), 0.0f, &config);
+    font.bytes = {};
+  }
+}
+
+bool embedded_face_has(char32_t c) {
+  static const auto face = Font::parse(embedded_label_font());
+  return face && face->glyph_index(c) != 0;
 }
 
 }  // namespace tovira::ui

@@ -1,20 +1,29 @@
 // The window's fonts: the embedded Ubuntu Light face as ImGui's default
-// proportional font (Latin, Latin Extended-A/B, Greek, Cyrillic and general
-// punctuation), a larger cut of it for headings, and ProggyClean as the
-// monospace face. Sizes follow the monitor's content scale.
+// proportional font (headings use it too, larger), installed fonts merged
+// behind it for the characters it lacks, and ProggyClean as the monospace
+// face (the mailto link is percent-encoded ASCII). ImGui renders glyphs as
+// text first needs them, at the size it is drawn in, so nothing is
+// rasterised ahead and no glyph ranges are set.
 #pragma once
 
+#include <vector>
+
+#include "app/fallback_fonts.hpp"
 #include "app/ui_common.hpp"
 
 namespace tovira::ui {
 
-inline constexpr float kBodyFontPixels = 16.0f;
-inline constexpr float kHeadingFontPixels = 22.0f;
-inline constexpr float kMonoFontPixels = 13.0f;
+// Clears the atlas and registers the embedded face and ProggyClean. The
+// display scale is not baked in: it goes to ImGui's style (FontScaleDpi).
+Fonts load_fonts();
 
-// Clears the atlas and registers the three fonts at `scale`; the renderer's
-// font texture must be rebuilt afterwards. The embedded bytes stay owned by
-// the program (the atlas never frees them).
-Fonts load_fonts(float scale);
+// Merges installed fonts behind the body face, in order (ImGui takes a glyph
+// from the first source that has it); a font that does not parse is left
+// out. Call between frames. Glyphs rendered so far are dropped, so text
+// drawn with '?' before the fonts arrived is drawn again with them.
+void merge_fallback_fonts(const Fonts& fonts, std::vector<FontBytes> fallbacks);
+
+// Whether the embedded face has a glyph for `c`.
+bool embedded_face_has(char32_t c);
 
 }  // namespace tovira::ui

@@ -41,4 +41,13 @@ void FrameLog::frame_presented() {
   std::fflush(file_);
 }
 
+void FrameLog::font_atlas(int width, int height, int bytes_per_pixel) {
+  if (!file_) return;
+  const long long bytes = static_cast<long long>(width) * height * bytes_per_pixel;
+  if (bytes == atlas_bytes_) return;
+  atlas_bytes_ = bytes;
+  std::fprintf(file_, "font_atlas %dx%d bytes %lld\n", width, height, bytes);
+  std::fflush(file_);
+}
+
 }  // namespace tovira

@@ -23,10 +23,13 @@ class FrameLog {
   void frame_started();
   void ui_built();
   void frame_presented();
+  // The font atlas texture after a frame; written only when it changed.
+  void font_atlas(int width, int height, int bytes_per_pixel);
 
  private:
   std::FILE* file_ = nullptr;
   bool first_written_ = false;
+  long long atlas_bytes_ = -1;
   std::chrono::steady_clock::time_point started_;
   std::chrono::steady_clock::time_point built_;
 };

@@ -3,6 +3,7 @@
 // after each event (ImGui settles hover and layout over two or three), so an
 // idle window costs nothing. Workers wake it with glfwPostEmptyEvent.
 #include <expected>
+#include <optional>
 #include <string>
 
 #include <GLFW/glfw3.h>
@@ -10,6 +11,7 @@
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
 
+#include "app/fallback_fonts.hpp"
 #include "app/fonts.hpp"
 #include "app/frame_log.hpp"
 #include "app/gl_texture.hpp"
@@ -95,11 +97,14 @@ float content_scale(GLFWwindow* window) {
   return x > 0.0f ? x : 1.0f;
 }
 
+// Fonts follow the scale through the style: ImGui renders glyphs again at
+// the new size when text first needs them.
 void apply_scale(GLFWwindow* window, float scale, const ImGuiStyle& base_style) {
   tovira::ui::set_scale(scale);
-  tovira::ui::set_fonts(tovira::ui::load_fonts(scale));
   ImGuiStyle style = base_style;
   style.ScaleAllSizes(scale);
+  style.FontSizeBase = tovira::ui::fonts().body_size;
+  style.FontScaleDpi = scale;
   ImGui::GetStyle() = style;
   glfwSetWindowSizeLimits(window, static_cast<int>(kMinWidth * scale), static_cast<int>(kMinHeight * scale),
                           GLFW_DONT_CARE, GLFW_DONT_CARE);
@@ -125,8 +130,10 @@ int main() {
   io.IniFilename = nullptr;  // no settings file
   io.LogFilename = nullptr;
   io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+  tovira::ui::treat_tab_as_navigation_only();
   ImGui::StyleColorsDark();
   const ImGuiStyle base_style = ImGui::GetStyle();
+  tovira::ui::set_fonts(tovira::ui::load_fonts());
   float scale = content_scale(window);
   apply_scale(window, scale, base_style);
   install_input_watch(window);
@@ -136,6 +143,10 @@ int main() {
   ImGui_ImplOpenGL3_Init(opened->glsl_version);
 
   {
+    // Installed fonts for other scripts: looked up and read on a worker
+    // started once the first frame is up, so it does not compete with
+    // start-up for the processor; merged when ready.
+    std::optional<tovira::ui::FallbackFontReader> fallback_fonts;
     tovira::GlTextureUploader uploader;
     const auto dialog = tovira::make_native_save_dialog();
     tovira::ToviraApp app(uploader, *dialog, request_repaint);
@@ -161,8 +172,11 @@ int main() {
       if (const float now = content_scale(window); now != scale) {
         scale = now;
         apply_scale(window, scale, base_style);
-        ImGui_ImplOpenGL3_DestroyFontsTexture();
-        ImGui_ImplOpenGL3_CreateFontsTexture();
+      }
+
+      if (auto fonts = fallback_fonts ? fallback_fonts->take() : std::nullopt) {
+        tovira::ui::merge_fallback_fonts(tovira::ui::fonts(), std::move(*fonts));
+        frame_log.mark("fallback_fonts_merged");
       }
 
       frame_log.frame_started();
@@ -181,7 +195,18 @@ int main() {
       ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
       glfwSwapBuffers(window);
       frame_log.frame_presented();
+      if (const ImTextureData* atlas = io.Fonts->TexData)
+        frame_log.font_atlas(atlas->Width, atlas->Height, atlas->BytesPerPixel);
       tovira::ui::widget_rects_end_frame();
+      if (!fallback_fonts) {
+        fallback_fonts.emplace(
+            [] {
+              return tovira::ui::fallback_font_files(tovira::fonts::system_font_finder(),
+                                                     tovira::fonts::fallback_sample_characters(),
+                                                     tovira::ui::embedded_face_has);
+            },
+            request_repaint);
+      }
     }
     // A closed window vanishes at once, even while a worker finishes its
     // current wait. The app (and its textures) go while the GL context is

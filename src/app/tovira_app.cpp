@@ -53,8 +53,7 @@ void ToviraApp::update() {
 }
 
 void ToviraApp::header_row() {
-  const ui::Fonts& fonts = ui::fonts();
-  const float heading_height = fonts.heading ? fonts.heading->FontSize : ImGui::GetTextLineHeight();
+  const float heading_height = ui::heading_height();
   const float row_height = std::max(heading_height, ImGui::GetFrameHeight());
   const ImVec2 row = ImGui::GetCursorScreenPos();
   const float right = row.x + ImGui::GetContentRegionAvail().x;

@@ -19,11 +19,18 @@ void set_fonts(const Fonts& f) { g_fonts = f; }
 const Fonts& fonts() { return g_fonts; }
 
 void heading(std::string_view text) {
-  if (g_fonts.heading) ImGui::PushFont(g_fonts.heading);
+  ImGui::PushFont(g_fonts.body, g_fonts.heading_size);
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  if (g_fonts.heading) ImGui::PopFont();
+  ImGui::PopFont();
   // Headings share their text with buttons ("Print to Niimbot M2").
   record_item("heading: " + std::string(text));
+}
+
+float heading_height() {
+  ImGui::PushFont(g_fonts.body, g_fonts.heading_size);
+  const float height = ImGui::GetFontSize();
+  ImGui::PopFont();
+  return height;
 }
 
 // Labels wrap at the region's right edge, so long lines stay readable in
@@ -42,11 +49,11 @@ void colored_label(const ImVec4& color, std::string_view text) {
 }
 
 void mono_label(std::string_view text) {
-  if (g_fonts.mono) ImGui::PushFont(g_fonts.mono);
+  ImGui::PushFont(g_fonts.mono, g_fonts.mono_size);
   ImGui::PushTextWrapPos(0.0f);
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
   ImGui::PopTextWrapPos();
-  if (g_fonts.mono) ImGui::PopFont();
+  ImGui::PopFont();
 }
 
 bool button(const char* text, bool enabled, ImVec2 min_size_points) {
@@ -70,6 +77,8 @@ void scroll_on_focus() {
   const bool navigated_to = id != 0 && g.NavJustMovedToId == id;
   if (keyboard_activation || navigated_to) ImGui::SetScrollHereY(0.5f);
 }
+
+void treat_tab_as_navigation_only() { GImGui->KeysMayBeCharInput.ClearBit(ImGuiKey_Tab); }
 
 bool input_pending() { return GImGui && !GImGui->InputEventsQueue.empty(); }
 

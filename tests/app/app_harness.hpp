@@ -81,14 +81,15 @@ class AppFrames : public ::testing::Test {
     ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
 #endif
     context_ = ImGui::CreateContext();
+    ui::treat_tab_as_navigation_only();  // as the window does
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.DeltaTime = 1.0f / 60.0f;
     resize(1100, 720);
-    ui::set_fonts(ui::load_fonts(1.0f));
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    // Acts as a renderer that keeps textures, so glyphs are rendered on
+    // demand as in the window (see accept_textures).
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
+    ui::set_fonts(ui::load_fonts());
     ui::widget_rects_force(true);
     app_.emplace(uploader_, dialog_, [] {});
   }
@@ -106,7 +107,23 @@ class AppFrames : public ::testing::Test {
     ImGui::NewFrame();
     app_->update();
     ImGui::Render();
+    accept_textures();
     return parse(ui::widget_rects_snapshot());
+  }
+  // What a renderer does with the atlas after each frame: create, update and
+  // destroy textures as asked.
+  static void accept_textures() {
+    for (ImTextureData* tex : ImGui::GetPlatformIO().Textures) {
+      if (tex->Status == ImTextureStatus_WantCreate) {
+        tex->SetTexID(static_cast<ImTextureID>(tex->UniqueID + 1));
+        tex->SetStatus(ImTextureStatus_OK);
+      } else if (tex->Status == ImTextureStatus_WantUpdates) {
+        tex->SetStatus(ImTextureStatus_OK);
+      } else if (tex->Status == ImTextureStatus_WantDestroy) {
+        tex->SetTexID(ImTextureID_Invalid);
+        tex->SetStatus(ImTextureStatus_Destroyed);
+      }
+    }
   }
   // Settles hover and layout, as the window's loop does after an event: a
   // few frames, and more while ImGui still has queued input to hand out.

@@ -113,7 +113,7 @@ void label_preview(const LabelPreview& preview) {
   const float w = static_cast<float>(preview.width());
   const float h = static_cast<float>(preview.height());
   const float scale = std::min({pt(kPreviewMaxWidth) / w, pt(kPreviewMaxHeight) / h, 1.0f});
-  ImGui::Image(reinterpret_cast<ImTextureID>(preview.texture()->id()), ImVec2{w * scale, h * scale}, ImVec2{0, 0},
+  ImGui::Image(static_cast<ImTextureID>(preview.texture()->id()), ImVec2{w * scale, h * scale}, ImVec2{0, 0},
                ImVec2{1, 1}, ImVec4{1, 1, 1, 1}, ImGui::GetStyleColorVec4(ImGuiCol_Border));
   ui::record_item("label_preview");
   if (preview.too_dense()) ui::colored_label(ui::kAmber, kDenseQrWarning);

@@ -45,7 +45,7 @@ void preview_frame(const Texture* texture) {
   const ImVec2 content{at.x + margin, at.y + margin};
   if (texture) {
     ImGui::SetCursorScreenPos(content);
-    ImGui::Image(reinterpret_cast<ImTextureID>(texture->id()), inner);
+    ImGui::Image(static_cast<ImTextureID>(texture->id()), inner);
   } else {
     ImGui::SetCursorScreenPos(ImVec2{content.x + (inner.x - text.x) * 0.5f, content.y + (inner.y - text.y) * 0.5f});
     ImGui::PushStyleColor(ImGuiCol_Text, kTextOnFrame);
