@@ -91,7 +91,7 @@ bool load_glyph(ImFontAtlas* atlas, ImFontConfig* src, ImFontBaked* baked, void*
   if (strike_line <= 0) return false;
   const float density = src->RasterizerDensity * baked->RasterizerDensity;
   const double scale = baked->Size * density / strike_line;
-  const float advance = static_cast<float>(slot->advance.x / 64.0 * scale) / density;
+  const float advance = static_cast<float>(static_cast<double>(slot->advance.x) / 64.0 * scale) / density;
   if (out_advance_x != nullptr) {
     *out_advance_x = advance;
     return true;
@@ -105,7 +105,7 @@ bool load_glyph(ImFontAtlas* atlas, ImFontConfig* src, ImFontBaked* baked, void*
 
   const float left = static_cast<float>(slot->bitmap_left * scale) / density;
   const float top = static_cast<float>(slot->bitmap_top * scale) / density;
-  out_glyph->Codepoint = c;
+  out_glyph->Codepoint = c & 0x1FFFFF;  // a scalar value: 21 bits
   out_glyph->AdvanceX = advance;
   out_glyph->X0 = left;
   out_glyph->Y0 = baked->Ascent - top;

@@ -74,10 +74,10 @@ void ExportState::save_m2_label(const std::optional<std::string>& payload, QrBac
   if (!path) return;  // cancelled
   if (auto saved = save_png_file(*path, compose_m2_label(*qr, preset, first, last), kExportDpi); !saved)
     return set_status("Could not save M2 label layout: " + saved.error(), true);
-  std::string status = "Saved M2 label layout to " + labelprinter::path_to_utf8(*path);
+  std::string saved_line = "Saved M2 label layout to " + labelprinter::path_to_utf8(*path);
   if (const std::string missing = missing_font_warning(preset, first, last); !missing.empty())
-    status += ". " + missing;
-  set_status(std::move(status), false);
+    saved_line += ". " + missing;
+  set_status(std::move(saved_line), false);
 }
 
 std::string sticker_description() {

@@ -89,8 +89,8 @@ void draw_color_glyph(RgbaImage& raster, const ColorGlyph& bitmap, float k, floa
       const double sx0 = (double(px) - left) / factor, sx1 = (double(px + 1) - left) / factor;
       const double sy0 = (double(py) - top) / factor, sy1 = (double(py + 1) - top) / factor;
       double sum = 0, area = 0;
-      for (auto by = static_cast<std::int64_t>(std::floor(std::max(sy0, 0.0))); by < std::min(std::ceil(sy1), double(bitmap.height)); ++by)
-        for (auto bx = static_cast<std::int64_t>(std::floor(std::max(sx0, 0.0))); bx < std::min(std::ceil(sx1), double(bitmap.width)); ++bx) {
+      for (auto by = static_cast<std::int64_t>(std::floor(std::max(sy0, 0.0))); static_cast<double>(by) < std::min(std::ceil(sy1), double(bitmap.height)); ++by)
+        for (auto bx = static_cast<std::int64_t>(std::floor(std::max(sx0, 0.0))); static_cast<double>(bx) < std::min(std::ceil(sx1), double(bitmap.width)); ++bx) {
           const double w = (std::min(sx1, double(bx + 1)) - std::max(sx0, double(bx))) *
                            (std::min(sy1, double(by + 1)) - std::max(sy0, double(by)));
           if (w <= 0) continue;
