@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end test of the window under Xvfb, driven by xdotool: types a record
 # with non-ASCII names, picks a date of birth, generates the QR code, saves
-# the three PNGs through the GTK dialog and prints on the simulated printer.
+# the three PNGs through the GTK dialog and prints on the simulated printer,
+# once with one copy and once with three.
 # Every PNG and the printed page must scan (zbarimg) to the link that the same
 # record gives. Each field is typed once: a field whose text differs fails
 # the test, naming the first key that did not arrive. Screenshots of both
@@ -125,6 +126,28 @@ print_from_window 60
 
 remembered=$(cat "$XDG_CONFIG_HOME/tovira-qr/last-printer.txt")
 [[ "$remembered" == "usb:$pty" ]] || fail "last-printer.txt holds '$remembered', not 'usb:$pty'"
+
+# --- three copies, one job -------------------------------------------------------
+for _ in $(seq 30); do
+  has_rect copies && break
+  xdotool mousemove --window "$window" 860 400 click 4
+  sleep 0.2
+done
+# Into the number's text, left of its - and + buttons; the click selects it.
+at=$(awk -F'\t' '$1 == "rect" && $2 == "copies" { printf "%d %d", $3 + 12, ($4 + $6) / 2; exit }' "$rects")
+[[ -n $at ]] || fail "the copies field is not on screen"
+# shellcheck disable=SC2086
+xdotool mousemove --window "$window" $at click 1
+sleep 0.3
+xdotool key --delay 50 ctrl+a
+type_text 3
+xdotool key --delay 50 Return
+sleep 0.3
+click "Print to Niimbot M2"
+wait_for 60 "the status after three copies" text_is print_status "3 labels printed."
+pages=$(grep -c '^page ' "$work/sim.out")
+[[ $pages -eq 2 ]] || fail "the simulator printed $pages pages for two jobs: three copies must come as one page"
+log "three copies printed as one job"
 
 # --- every image scans to the record's link -----------------------------------
 for png in "$out/qr.png" "$out/sticker.png" "$out/label.png" "$page"; do
