@@ -94,7 +94,7 @@ windows_lane() {
     stage_row "windows: tests (no simulator)" 0 FAILED
     return 1
   fi
-  bash scripts/build-windows.sh --test --host-sim "$host_sim"
+  bash scripts/build-windows.sh --tests-only
 }
 
 if [[ $quick -eq 0 ]]; then

@@ -25,6 +25,8 @@ same_lines() {  # same_lines EXPECTED ACTUAL: equal, or both shown
 }
 
 # --- the zip and the installer ----------------------------------------------
+# One date for both packings, whatever is committed in between.
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$(dirname "$0")" log -1 --format=%ct 2>/dev/null || date +%s)}
 bash "$package" --from-build "$build" --out "$artifacts/out" | tee "$artifacts/package.log"
 zip_file="$artifacts/out/$name.zip"
 setup="$artifacts/out/$name-setup.exe"
