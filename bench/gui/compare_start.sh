@@ -9,17 +9,7 @@
 set -euo pipefail
 before=${1:?usage: compare_start.sh BEFORE AFTER [RUNS]} after=${2:?usage: compare_start.sh BEFORE AFTER [RUNS]}
 runs=${3:-11}
-work=$(mktemp -d "${TMPDIR:-/tmp}/tovira-compare.XXXXXX")
-xvfb_pid="" app_pid=""
-stop() { [[ -n $1 ]] || return 0; kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
-cleanup() { stop "$app_pid"; stop "$xvfb_pid"; rm -rf "$work"; }
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1280x960x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")"
-export XDG_CONFIG_HOME=$work/config NO_AT_BRIDGE=1
+source "$(dirname "$0")/xvfb_session.sh" compare
 
 start_once() {  # start_once PROGRAM OUT_PREFIX: appends one figure to each list
   local frames=$work/frames t0 t1 tw

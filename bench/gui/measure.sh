@@ -16,21 +16,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 app=${1:-$here/../../build-gui/src/app/tovira-qr}
 [[ -x $app ]] || { echo "no program at $app (build the tovira-qr target first)" >&2; exit 2; }
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/tovira-measure.XXXXXX")
-xvfb_pid="" app_pid=""
-stop() { [[ -n $1 ]] || return 0; kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
-cleanup() { stop "$app_pid"; stop "$xvfb_pid"; rm -rf "$work"; }
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1280x960x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")"
-export XDG_CONFIG_HOME=$work/config NO_AT_BRIDGE=1
-rects=$work/rects.txt frames=$work/frames.txt
-
-text_of() { grep -P "^text\t$1\t" "$rects" 2>/dev/null | head -n1 | cut -f3- || true; }
-center_of() { grep -P "^rect\t$1\t" "$rects" 2>/dev/null | head -n1 | awk -F'\t' '{ printf "%d %d\n", ($3+$5)/2, ($4+$6)/2 }'; }
+source "$(dirname "$0")/xvfb_session.sh" measure
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
 
