@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the driver's fuzz targets (clang 16, libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer) in build-fuzz/ and runs each one, one after the
-# other, starting from its committed seed corpus.
+# UndefinedBehaviorSanitizer) in build-fuzz/ and runs each one, as many at a
+# time as there are cores, starting from its committed seed corpus.
 #
 #   scripts/fuzz.sh                        every target for 20 s (the CI step)
 #   scripts/fuzz.sh --long SECONDS [T...]  every target (or the named ones) for SECONDS
@@ -61,8 +61,9 @@ cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
-status=0
-for target in "${targets[@]}"; do
+# fuzz_one TARGET: one target's run, its verdict on standard output.
+fuzz_one() {
+  local target=$1 work artifacts log options runs rate
   work="$build/corpus/$target"
   artifacts="$build/artifacts/$target"
   log="$build/fuzz-$target.log"
@@ -78,10 +79,26 @@ for target in "${targets[@]}"; do
     rate=$(awk '/stat::average_exec_per_sec/ { print $2 }' "$log")
     echo "fuzz $target: ${runs:-?} executions in ${seconds} s (${rate:-?}/s), no crash"
   else
-    status=1
     echo "fuzz $target: FAILED; input saved in $artifacts/, log in $log"
     grep -E '^(==[0-9]+== ?ERROR|SUMMARY|.*property failed|.*runtime error)' "$log" | head -5 || true
     grep -E '^    #[0-9]+ .* /' "$log" | grep -v -e 'libFuzzer' -e '/usr/' | head -8 || true
+    return 1
   fi
+}
+
+# Targets run side by side, one per core: each keeps its full time and a
+# core of its own, and the stage takes a fraction of the wall time.
+status=0
+parallel=$(nproc)
+verdicts="$build/verdicts"
+rm -rf "$verdicts" && mkdir -p "$verdicts"
+for target in "${targets[@]}"; do
+  while [[ $(jobs -rp | wc -l) -ge $parallel ]]; do wait -n || true; done
+  ( if fuzz_one "$target" >"$verdicts/$target"; then :; else echo failed >"$verdicts/$target.failed"; fi ) &
+done
+wait
+for target in "${targets[@]}"; do
+  cat "$verdicts/$target"
+  [[ ! -f "$verdicts/$target.failed" ]] || status=1
 done
 exit $status

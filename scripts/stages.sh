@@ -34,10 +34,10 @@ stage_table() {
     function clock(s) { return sprintf("%d:%02d", int(s / 60), s % 60) }
     { rows[NR] = $0 }
     END {
-      printf "\n%-38s %8s  %s\n", "stage", "wall", "result"
+      printf "\n%-44s %8s  %s\n", "stage", "wall", "result"
       for (i = 1; i <= NR; i++) {
         split(rows[i], f, "\t")
-        printf "%-38s %8s  %s\n", f[1], clock(f[2]), f[3]
+        printf "%-44s %8s  %s\n", f[1], clock(f[2]), f[3]
       }
     }' "$TOVIRA_STAGE_LOG"
 }

@@ -9,7 +9,7 @@
 #        tests but the window and the packaging checks, which step 1 runs;
 #     3. ThreadSanitizer (build-tsan/): only the transport tests and what
 #        they need;
-#     4. fuzzing (build-fuzz/, clang): each fuzz target for 20 s.
+#     4. fuzzing (build-fuzz/, clang): each fuzz target for 20 s, one per core.
 #   Windows lane, in the background from the start: the dependencies, the
 #   Wine prefix and the cross build (build-windows/); then, once step 1 has
 #   built the Linux printer simulator, the tests under Wine.
@@ -146,7 +146,7 @@ if [[ $quick -eq 0 ]]; then
   fi
 
   echo "== Fuzzing (each target 20 s; a crash fails the run)"
-  stage "fuzz: build and 5 targets x 20 s" scripts/fuzz.sh || status=1
+  stage "fuzz: build, 5 targets x 20 s, one per core" scripts/fuzz.sh || status=1
 
   echo "== waiting for the Windows lane"
   windows_status=0

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# End-to-end test of names in other scripts: types a Japanese and then an
-# Arabic record into the window under Xvfb, prints each on the simulated
+# End-to-end test of names in other scripts: types a Japanese, an Arabic and
+# a Hebrew record into the window under Xvfb, prints each on the simulated
 # printer, and reads the printed name back with OCR in that script. The
 # landscape label turns the name a quarter clockwise, so its column is cut
 # out, turned back and enlarged before it is read. Pages and crops are kept
@@ -86,6 +86,9 @@ contains_all "$read_back" "さくら" "山田" || fail "the Japanese label reads
 
 print_and_read ara "ليلى" "حداد" "سمير حداد"
 contains_all "$read_back" "ليلى" "حداد" || fail "the Arabic label reads '$read_back', not ليلى / حداد"
+
+print_and_read heb "נועה" "כהן" "דוד כהן"
+contains_all "$read_back" "נועה" "כהן" || fail "the Hebrew label reads '$read_back', not נועה / כהן"
 
 if grep -qv '^$' "$work/sim.err"; then fail "the simulator reported: $(cat "$work/sim.err")"; fi
 log "PASS"
