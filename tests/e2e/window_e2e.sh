@@ -17,20 +17,9 @@ if [[ -z "${TOVIRA_E2E_INSIDE_X:-}" ]]; then
 fi
 
 app=$1 sim=$2 expected_tool=$3 artifacts=$4
-mkdir -p "$artifacts"
-rm -f "$artifacts"/failure*
-work=$(mktemp -d "${TMPDIR:-/tmp}/tovira-e2e.XXXXXX")
-rects=$work/rects.txt
-app_pid="" sim_pid=""
-
 # shellcheck source=window_helpers.sh
 source "$(dirname "$0")/window_helpers.sh"
-cleanup() {
-  stop "$app_pid"
-  stop "$sim_pid"
-  rm -rf "$work"
-}
-trap cleanup EXIT
+start_workspace e2e
 
 # --- the simulated printer ---------------------------------------------------
 start_simulator

@@ -209,3 +209,16 @@ fill_form() {
   done
   return 0
 }
+
+# start_workspace NAME: a clean $artifacts folder (failure shots of an earlier
+# run removed), the scratch folder $work with the window's $rects file, and
+# an exit trap that stops the program and the simulator and removes $work.
+# Scripts that start more (a bus, a fake BlueZ) keep their own trap.
+start_workspace() {
+  mkdir -p "$artifacts"
+  rm -f "$artifacts"/failure*
+  work=$(mktemp -d "${TMPDIR:-/tmp}/tovira-$1.XXXXXX")
+  rects=$work/rects.txt
+  app_pid="" sim_pid=""
+  trap 'stop "$app_pid"; stop "$sim_pid"; rm -rf "$work"' EXIT
+}

@@ -15,20 +15,9 @@ if [[ -z "${TOVIRA_E2E_INSIDE_X:-}" ]]; then
 fi
 
 app=$1 sim=$2 artifacts=$3
-mkdir -p "$artifacts"
-rm -f "$artifacts"/failure*
-work=$(mktemp -d "${TMPDIR:-/tmp}/tovira-scripts-e2e.XXXXXX")
-rects=$work/rects.txt
-app_pid="" sim_pid=""
-
 # shellcheck source=window_helpers.sh
 source "$(dirname "$0")/window_helpers.sh"
-cleanup() {
-  stop "$app_pid"
-  stop "$sim_pid"
-  rm -rf "$work"
-}
-trap cleanup EXIT
+start_workspace scripts-e2e
 
 for tool in tesseract convert; do command -v $tool >/dev/null || fail "$tool is not installed"; done
 
