@@ -93,15 +93,6 @@ read -r px py < <(center_of qr_preview)
 for i in $(seq 60); do xdotool mousemove --window "$window" $((px + (i % 20) * 4)) $((py + (i % 7) * 6)); sleep 0.05; done
 sleep 0.5
 tail -n +"$((before + 1))" "$frames" | awk '/^frame_us/ { print $2, $4 }' >"$work/v40.txt"
-summary() {  # column name
-  awk -v c="$1" '{ print $c }' "$work/v40.txt" | sort -n | awk -v name="$2" '
-    { v[NR] = $1 }
-    END {
-      if (NR == 0) { print name ": no frames"; exit }
-      p = int(NR * 0.95 + 0.5); if (p < 1) p = 1
-      printf "%s over %d frames: median %.2f ms, p95 %.2f ms, max %.2f ms\n", name, NR, v[int((NR + 1) / 2)] / 1000, v[p] / 1000, v[NR] / 1000
-    }'
-}
-summary 1 "frame time with the version-40 QR code (whole frame incl. software GL)"
-summary 2 "UI build time with the version-40 QR code (up to ImGui::Render)"
+frame_summary "$work/v40.txt" 1 "frame time with the version-40 QR code (whole frame incl. software GL)"
+frame_summary "$work/v40.txt" 2 "UI build time with the version-40 QR code (up to ImGui::Render)"
 echo "resident memory with the version-40 QR code: $(($(rss_kib "$app_pid") / 1024)) MiB"

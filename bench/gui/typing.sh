@@ -46,14 +46,5 @@ payload=$(text_of payload)
 fit=$(text_of fit_line)
 [[ -n $fit ]] && echo "fit line: $fit"
 echo "record: ${#payload} bytes as a link; 80 characters typed 40 ms apart"
-summary() {  # column name
-  awk -v c="$1" '{ print $c }' "$work/typing.txt" | sort -n | awk -v name="$2" '
-    { v[NR] = $1 }
-    END {
-      if (NR == 0) { print name ": no frames"; exit }
-      p = int(NR * 0.95 + 0.5); if (p < 1) p = 1
-      printf "%s over %d frames: median %.2f ms, p95 %.2f ms, max %.2f ms\n", name, NR, v[int((NR + 1) / 2)] / 1000, v[p] / 1000, v[NR] / 1000
-    }'
-}
-summary 1 "frame time while typing (whole frame incl. software GL)"
-summary 2 "UI build time while typing (up to ImGui::Render)"
+frame_summary "$work/typing.txt" 1 "frame time while typing (whole frame incl. software GL)"
+frame_summary "$work/typing.txt" 2 "UI build time while typing (up to ImGui::Render)"

@@ -6,7 +6,8 @@
 # display and exports DISPLAY and a fresh XDG_CONFIG_HOME. The caller keeps
 # the window's pid in $app_pid: it is stopped at exit before the display.
 # text_of KEY and center_of KEY read the window's TOVIRA_WIDGET_RECTS file,
-# $rects; $frames is the place for its TOVIRA_FRAME_LOG.
+# $rects; $frames is the place for its TOVIRA_FRAME_LOG. frame_summary
+# prints the median, p95 and maximum of one column of frame times.
 work=$(mktemp -d "${TMPDIR:-/tmp}/tovira-${1:?usage: source xvfb_session.sh NAME}.XXXXXX")
 xvfb_pid="" app_pid=""
 stop() { [[ -n $1 ]] || return 0; kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
@@ -22,3 +23,14 @@ rects=$work/rects.txt frames=$work/frames.txt
 
 text_of() { grep -P "^text\t$1\t" "$rects" 2>/dev/null | head -n1 | cut -f3- || true; }
 center_of() { grep -P "^rect\t$1\t" "$rects" 2>/dev/null | head -n1 | awk -F'\t' '{ printf "%d %d\n", ($3+$5)/2, ($4+$6)/2 }'; }
+
+# frame_summary FILE COLUMN NAME: FILE holds microseconds, one frame a line.
+frame_summary() {
+  awk -v c="$2" '{ print $c }' "$1" | sort -n | awk -v name="$3" '
+    { v[NR] = $1 }
+    END {
+      if (NR == 0) { print name ": no frames"; exit }
+      p = int(NR * 0.95 + 0.5); if (p < 1) p = 1
+      printf "%s over %d frames: median %.2f ms, p95 %.2f ms, max %.2f ms\n", name, NR, v[int((NR + 1) / 2)] / 1000, v[p] / 1000, v[NR] / 1000
+    }'
+}

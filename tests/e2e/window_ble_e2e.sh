@@ -55,9 +55,7 @@ wait_for 20 "the fake BlueZ" fake_ready
 log "fake BlueZ on $DBUS_SYSTEM_BUS_ADDRESS"
 
 # --- a fresh configuration: no printer remembered --------------------------------
-export XDG_CONFIG_HOME=$work/config HOME=$work/home XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
-mkdir -p "$XDG_CONFIG_HOME" "$HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
-export NO_AT_BRIDGE=1 GTK_A11Y=none
+use_fresh_config
 
 TOVIRA_WIDGET_RECTS=$rects "$app" >"$work/app.out" 2>"$work/app.err" &
 app_pid=$!

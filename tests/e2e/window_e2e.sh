@@ -26,10 +26,7 @@ start_simulator
 log "simulator on $pty"
 
 # --- a fresh configuration remembering that printer --------------------------
-export XDG_CONFIG_HOME=$work/config HOME=$work/home XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
-mkdir -p "$XDG_CONFIG_HOME/tovira-qr" "$HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
-printf 'usb:%s' "$pty" >"$XDG_CONFIG_HOME/tovira-qr/last-printer.txt"
-export NO_AT_BRIDGE=1 GTK_A11Y=none
+use_fresh_config "usb:$pty"
 
 # --- the program -------------------------------------------------------------
 TOVIRA_WIDGET_RECTS=$rects "$app" >"$work/app.out" 2>"$work/app.err" &

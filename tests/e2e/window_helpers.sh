@@ -222,3 +222,13 @@ start_workspace() {
   app_pid="" sim_pid=""
   trap 'stop "$app_pid"; stop "$sim_pid"; rm -rf "$work"' EXIT
 }
+
+# use_fresh_config [ADDRESS]: the program's home, configuration, data and
+# cache folders inside $work, nothing remembered but ADDRESS as the last
+# printer when it is given.
+use_fresh_config() {
+  export XDG_CONFIG_HOME=$work/config HOME=$work/home XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
+  mkdir -p "$XDG_CONFIG_HOME/tovira-qr" "$HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+  [[ -z ${1:-} ]] || printf '%s' "$1" >"$XDG_CONFIG_HOME/tovira-qr/last-printer.txt"
+  export NO_AT_BRIDGE=1 GTK_A11Y=none
+}

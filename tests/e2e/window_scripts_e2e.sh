@@ -23,10 +23,7 @@ for tool in tesseract convert; do command -v $tool >/dev/null || fail "$tool is 
 
 start_simulator
 log "simulator on $pty"
-export XDG_CONFIG_HOME=$work/config HOME=$work/home XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
-mkdir -p "$XDG_CONFIG_HOME/tovira-qr" "$HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
-printf 'usb:%s' "$pty" >"$XDG_CONFIG_HOME/tovira-qr/last-printer.txt"
-export NO_AT_BRIDGE=1 GTK_A11Y=none
+use_fresh_config "usb:$pty"
 
 # print_and_read LANGUAGE FIRST LAST PARENT: one record from a fresh start of
 # the program to the OCR of its printed page; sets `read_back`.
