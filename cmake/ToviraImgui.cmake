@@ -24,15 +24,7 @@ set(TOVIRA_IMGUI_TARBALL "" CACHE FILEPATH "Dear ImGui orig tarball to unpack (d
 
 function(_tovira_imgui_unpacked_source out_var)
   set(lock ${PROJECT_SOURCE_DIR}/scripts/debian-sources.lock)
-  file(STRINGS ${lock} entries REGEX "^imgui ")
-  list(LENGTH entries count)
-  if(NOT count EQUAL 1)
-    message(FATAL_ERROR "${lock} must list imgui exactly once")
-  endif()
-  string(REPLACE " " ";" fields "${entries}")
-  list(GET fields 2 version)
-  list(GET fields 3 tarball_name)
-  list(GET fields 4 sha256)
+  tovira_debian_source(imgui version tarball_name sha256)
 
   set(dest ${CMAKE_BINARY_DIR}/_deps/imgui)
   set(stamp ${dest}/unpacked-from.sha256)
