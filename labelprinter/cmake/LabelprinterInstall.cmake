@@ -1,12 +1,12 @@
-# Installs the driver as a package: headers, the four static libraries with a
+# Installs the driver as a package: headers, the five static libraries with a
 # CMake package (find_package(labelprinter) gives labelprinter::labelprinter,
-# ::image, ::serial and ::ble), a pkg-config file, and the tools.
+# ::image, ::file, ::serial and ::ble), a pkg-config file, and the tools.
 include(CMakePackageConfigHelpers)
 
 set(labelprinter_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/labelprinter)
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/labelprinter DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(TARGETS labelprinter_image labelprinter labelprinter_serial labelprinter_ble
+install(TARGETS labelprinter_file labelprinter_image labelprinter labelprinter_serial labelprinter_ble
   EXPORT labelprinterTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(EXPORT labelprinterTargets NAMESPACE labelprinter:: DESTINATION ${labelprinter_cmake_dir})

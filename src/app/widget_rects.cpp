@@ -7,7 +7,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "labelprinter/file.hpp"
+#include "labelprinter/file_write.hpp"
 
 namespace tovira::ui {
 namespace {

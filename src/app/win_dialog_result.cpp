@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "labelprinter/file.hpp"
+#include "labelprinter/path_text.hpp"
 
 namespace tovira {
 

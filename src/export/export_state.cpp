@@ -5,7 +5,8 @@
 #include <filesystem>
 
 #include "label/sticker.hpp"
-#include "labelprinter/file.hpp"
+#include "labelprinter/file_write.hpp"
+#include "labelprinter/path_text.hpp"
 #include "labelprinter/numeric.hpp"
 #include "labelprinter/png.hpp"
 
@@ -19,8 +20,9 @@ std::optional<QrImage> render(const std::optional<std::string>& payload, QrBackg
   return std::move(*image);
 }
 
-// The image library checks the name and encodes; the file is replaced whole
-// or not at all. The error text is what follows "Could not save ...: ".
+// The image library checks the name and encodes; the file library replaces
+// the file whole or not at all. Either's error text is what follows "Could
+// not save ...: ".
 std::expected<void, std::string> save_png_file(const std::filesystem::path& path, const labelprinter::RgbaImage& image,
                                                std::optional<std::uint32_t> dpi = std::nullopt) {
   if (auto named = labelprinter::check_png_file_name(path); !named) return std::unexpected(named.error().message());

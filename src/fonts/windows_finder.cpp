@@ -13,7 +13,7 @@
 #include <hb.h>
 
 #include "fonts/font_finder.hpp"
-#include "labelprinter/file.hpp"
+#include "labelprinter/path_text.hpp"
 
 namespace tovira::fonts {
 

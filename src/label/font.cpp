@@ -16,7 +16,7 @@
 #include <hb-ot.h>
 #include <hb.h>
 
-#include "labelprinter/file.hpp"
+#include "labelprinter/path_text.hpp"
 #include "labelprinter/numeric.hpp"
 
 namespace tovira {

@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "labelprinter/file.hpp"
+#include "labelprinter/file_read.hpp"
+#include "labelprinter/file_write.hpp"
+#include "labelprinter/path_text.hpp"
 #include "text/utf8.hpp"
 #include "text/white_space.hpp"
 

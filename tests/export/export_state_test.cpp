@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "labelprinter/file.hpp"
+#include "labelprinter/path_text.hpp"
 #include "labelprinter/png.hpp"
 
 namespace tovira {
@@ -207,6 +207,26 @@ TEST_F(ExportSaving, NameWithoutPngExtensionFails) {
       EXPECT_TRUE(state.status_is_error);
       EXPECT_FALSE(fs::exists(path));
     }
+  }
+}
+
+// The file library's refusal reaches the status line whole after the
+// action's prefix, and the file stays as it was.
+TEST_F(ExportSaving, AReadOnlyFileIsKeptAndTheStatusSaysWhy) {
+  for (const ActionTexts& a : kActions) {
+    const fs::path path = dir_ / a.proposed;
+    { std::ofstream(path, std::ios::binary) << "old contents"; }
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    ExportState state;
+    FakeDialog dialog(path);
+    run(state, a.action, kPayload, dialog);
+    EXPECT_EQ(state.status, a.failed_prefix + labelprinter::path_to_utf8(path) +
+                                " is read-only; save it under another name");
+    EXPECT_TRUE(state.status_is_error);
+    const std::vector<char> kept = read_bytes(path);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "old contents");
+    fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
+    fs::remove(path);
   }
 }
 

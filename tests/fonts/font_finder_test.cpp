@@ -9,7 +9,7 @@
 
 #include "fonts/font_finder.hpp"
 #include "label/font.hpp"
-#include "labelprinter/file.hpp"
+#include "labelprinter/path_text.hpp"
 
 namespace tovira::fonts {
 namespace {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "label/font.hpp"
-#include "labelprinter/file.hpp"
+#include "labelprinter/path_text.hpp"
 #include "label/text.hpp"
 #include "test_images.hpp"
 

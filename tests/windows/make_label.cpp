@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "label/label.hpp"
-#include "labelprinter/file.hpp"
+#include "labelprinter/path_text.hpp"
 #include "labelprinter/png.hpp"
 #include "qr/qr_image.hpp"
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "labelprinter/file.hpp"
+#include "labelprinter/path_text.hpp"
 #include "labelprinter/serial.hpp"
 
 namespace {

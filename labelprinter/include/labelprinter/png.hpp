@@ -1,7 +1,8 @@
 // PNG reading and writing (libspng). Failures come back as driver errors,
 // never as exceptions: InvalidImage for a file that is not an acceptable PNG
 // (its message is the decoder's text or the limit it broke), Transport for
-// failures to read or write the file (the system's text).
+// failures to read or write the file (the file library's text: file_read.hpp,
+// file_write.hpp).
 #pragma once
 
 #include <cstddef>
@@ -43,8 +44,9 @@ inline constexpr std::uint32_t kMaxPngSide = 65535;
 // letter case.
 [[nodiscard]] Result<void> check_png_file_name(const std::filesystem::path& path);
 
-// Writes a PNG with write_file_atomically (file.hpp): a failure never damages
-// an existing file. A path whose name check_png_file_name refuses is not
+// Writes a PNG with write_file_atomically (file_write.hpp): a failure never
+// damages an existing file, and its Transport error carries that function's
+// message. A path whose name check_png_file_name refuses is not
 // written.
 [[nodiscard]] Result<void> save_png(const std::filesystem::path& path, const RgbaImage& image,
                                     std::optional<std::uint32_t> dpi = std::nullopt);

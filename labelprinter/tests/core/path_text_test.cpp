@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "labelprinter/file.hpp"
+#include "labelprinter/path_text.hpp"
 
 namespace labelprinter {
 namespace {

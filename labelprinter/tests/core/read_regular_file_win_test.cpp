@@ -8,7 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "labelprinter/file.hpp"
+#include "labelprinter/file_read.hpp"
+#include "labelprinter/path_text.hpp"
 
 namespace labelprinter {
 namespace {
@@ -58,7 +59,7 @@ TEST_F(ReadRegularFileWin, APipeIsRefusedWithoutBeingOpened) {
   for (const std::wstring& path : {name, L"//./pipe/read-regular-file-" + std::to_wstring(::GetCurrentProcessId())}) {
     const auto read = read_regular_file(path, 1024);
     ASSERT_FALSE(read);
-    EXPECT_EQ(read.error().display(), "transport error: not a regular file");
+    EXPECT_EQ(read.error().message(), "not a regular file");
   }
   EXPECT_FALSE(server.opened());
 }
@@ -78,7 +79,7 @@ TEST_F(ReadRegularFileWin, DeviceNamesAreRefusedInAnyFolderAndWithAnyExtension) 
     SCOPED_TRACE(path_to_utf8(path));
     const auto read = read_regular_file(path, 1024);
     ASSERT_FALSE(read);
-    EXPECT_EQ(read.error().display(), "transport error: not a regular file");
+    EXPECT_EQ(read.error().message(), "not a regular file");
   }
 }
 
@@ -92,7 +93,7 @@ TEST_F(ReadRegularFileWin, FilesAreReadFoldersAndMissingFilesSayWhy) {
                                fs::path(L"\\\\?\\" + (dir / L"Zoë.png").native())}) {
     SCOPED_TRACE(path_to_utf8(path));
     const auto read = read_regular_file(path, 1024);
-    ASSERT_TRUE(read) << read.error().display();
+    ASSERT_TRUE(read) << read.error().message();
     EXPECT_EQ(std::string(read->begin(), read->end()), "content");
   }
   struct Failure {
@@ -101,15 +102,15 @@ TEST_F(ReadRegularFileWin, FilesAreReadFoldersAndMissingFilesSayWhy) {
     std::string error;
   };
   const Failure failures[] = {
-      {dir / L"folder.png", 1024, "transport error: Is a directory"},
-      {dir / L"missing.png", 1024, "transport error: No such file or directory"},
-      {dir / L"com10.png", 3, "transport error: larger than 3 bytes"},
+      {dir / L"folder.png", 1024, "Is a directory"},
+      {dir / L"missing.png", 1024, "No such file or directory"},
+      {dir / L"com10.png", 3, "larger than 3 bytes"},
   };
   for (const Failure& f : failures) {
     SCOPED_TRACE(path_to_utf8(f.path));
     const auto read = read_regular_file(f.path, f.max_bytes);
     ASSERT_FALSE(read);
-    EXPECT_EQ(read.error().display(), f.error);
+    EXPECT_EQ(read.error().message(), f.error);
   }
 }
 

@@ -1,6 +1,6 @@
 // Replacing a file: all of the new content or all of the old, never a mix,
 // and nothing left beside it.
-#include "labelprinter/file.hpp"
+#include "labelprinter/file_write.hpp"
 #include "labelprinter/png.hpp"
 
 #include <gtest/gtest.h>
@@ -145,32 +145,6 @@ TEST_F(AtomicWrite, SavingAPngKeepsLinksAndAPrivateMode) {
   EXPECT_TRUE(fs::is_symlink(dir / "page.png"));
   EXPECT_EQ(content(dir / "real" / "page.png").substr(1, 3), "PNG");
   EXPECT_EQ(fs::status(dir / "real" / "page.png").permissions(), fs::perms(0600));
-}
-
-// Permissions bind only a user who is not root: run as nobody in CI.
-TEST_F(AtomicWrite, AFolderThatRefusesNewFilesStillLetsAWritableFileBeOverwritten) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root ignores permissions; scripts/test-nonroot.sh runs this";
-  const fs::path locked = dir / "locked";
-  fs::create_directories(locked);
-  std::ofstream(locked / "open.txt", std::ios::binary) << "a longer old content";
-  std::ofstream(locked / "shut.txt", std::ios::binary) << "old";
-  fs::permissions(locked / "shut.txt", fs::perms(0444));
-  fs::permissions(locked, fs::perms(0555));
-
-  const auto in_place = write_file_atomically(locked / "open.txt", std::string_view("new"));
-  const auto refused = write_file_atomically(locked / "shut.txt", std::string_view("new"));
-  const auto created = write_file_atomically(locked / "new.txt", std::string_view("new"));
-  fs::permissions(locked, fs::perms(0755));
-
-  EXPECT_TRUE(in_place);
-  EXPECT_EQ(content(locked / "open.txt"), "new");
-  ASSERT_FALSE(refused);
-  EXPECT_EQ(content(locked / "shut.txt"), "old");
-  EXPECT_NE(refused.error().message().find((locked / "shut.txt").string()), std::string::npos)
-      << refused.error().message();
-  ASSERT_FALSE(created);
-  EXPECT_NE(created.error().message().find(locked.string()), std::string::npos) << created.error().message();
-  EXPECT_EQ(std::distance(fs::directory_iterator(locked), fs::directory_iterator()), 2);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <string>
 
-#include "labelprinter/file.hpp"
+#include "labelprinter/file_read.hpp"
 
 namespace labelprinter {
 namespace {
@@ -67,16 +67,16 @@ TEST_F(ReadRegularFile, RefusesWhatIsNotARegularFileWithoutOpeningIt) {
     std::string error;
   };
   const Case cases[] = {
-      {fifo, fifo, "transport error: not a regular file"},
-      {dir / "linked.png", fifo, "transport error: not a regular file"},
-      {dir / "folder.png", dir / "folder.png", "transport error: Is a directory"},
+      {fifo, fifo, "not a regular file"},
+      {dir / "linked.png", fifo, "not a regular file"},
+      {dir / "folder.png", dir / "folder.png", "Is a directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path.string());
     OpenWatch watch(c.object);
     const auto read = read_regular_file(c.path, 1024);
     ASSERT_FALSE(read);
-    EXPECT_EQ(read.error().display(), c.error);
+    EXPECT_EQ(read.error().message(), c.error);
     EXPECT_EQ(watch.opens(), 0);
   }
 }
@@ -86,12 +86,12 @@ TEST_F(ReadRegularFile, ReadsAFileByItsNameOrThroughALink) {
   fs::create_symlink("a.txt", dir / "b.txt");
   for (const char* name : {"a.txt", "b.txt"}) {
     const auto read = read_regular_file(dir / name, 1024);
-    ASSERT_TRUE(read) << read.error().display();
+    ASSERT_TRUE(read) << read.error().message();
     EXPECT_EQ(std::string(read->begin(), read->end()), "content");
   }
   const auto too_large = read_regular_file(dir / "a.txt", 3);
   ASSERT_FALSE(too_large);
-  EXPECT_EQ(too_large.error().display(), "transport error: larger than 3 bytes");
+  EXPECT_EQ(too_large.error().message(), "larger than 3 bytes");
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <limits>
 #include <optional>
 
-#include "labelprinter/file.hpp"
+#include "labelprinter/path_text.hpp"
 
 namespace labelprinter::cli {
 

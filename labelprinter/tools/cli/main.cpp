@@ -16,7 +16,7 @@
 #include "labelprinter/address.hpp"
 #include "labelprinter/ble.hpp"
 #include "labelprinter/encoding.hpp"
-#include "labelprinter/file.hpp"
+#include "labelprinter/path_text.hpp"
 #include "labelprinter/png.hpp"
 #include "labelprinter/print_task.hpp"
 #include "labelprinter/protocol.hpp"

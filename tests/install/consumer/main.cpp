@@ -1,9 +1,12 @@
 // Prints the frame of one command and the text of a serial port kind, and
-// links the transports so their system libraries must resolve.
+// links the transports (so their system libraries must resolve) and the file
+// library.
 #include <cstdio>
+#include <string_view>
 
 #include "labelprinter/ble.hpp"
 #include "labelprinter/commands.hpp"
+#include "labelprinter/file_write.hpp"
 #include "labelprinter/serial.hpp"
 
 int main(int argc, char**) {
@@ -14,6 +17,7 @@ int main(int argc, char**) {
   if (argc > 99) {
     (void)labelprinter::SerialTransport::list_ports();
     (void)labelprinter::BleTransport::scan();
+    (void)labelprinter::write_file_atomically("never-written.txt", std::string_view("x"));
   }
   return 0;
 }

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "labelprinter/file.hpp"
+#include "labelprinter/path_text.hpp"
 #include "serial_port.hpp"
 
 namespace labelprinter::serial_detail {

@@ -1,6 +1,8 @@
 #include "labelprinter/png.hpp"
 
-#include "labelprinter/file.hpp"
+#include "labelprinter/file_read.hpp"
+#include "labelprinter/file_write.hpp"
+#include "labelprinter/path_text.hpp"
 
 #include <spng.h>
 
@@ -94,6 +96,10 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> declared_size(std::span<c
 
 NiimbotError spng_error(int error) { return NiimbotError::invalid_image(spng_strerror(error)); }
 
+// Reading or writing the file failed: a Transport error with the file
+// library's text, as every other system failure of the driver.
+NiimbotError file_failure(const FileError& error) { return NiimbotError::transport(error.message()); }
+
 bool has_png_extension(const std::filesystem::path& path) {
   std::string ext = path_to_utf8(path.extension());
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -142,7 +148,7 @@ Result<RgbaImage> decode_png(std::span<const std::uint8_t> bytes) {
 
 Result<RgbaImage> load_png(const std::filesystem::path& path) {
   auto bytes = read_regular_file(path, kMaxPngFileBytes);
-  if (!bytes) return fail(bytes.error());
+  if (!bytes) return fail(file_failure(bytes.error()));
   return decode_png(*bytes);
 }
 
@@ -186,8 +192,8 @@ Result<void> save_png(const std::filesystem::path& path, const RgbaImage& image,
   if (auto named = check_png_file_name(path); !named) return named;
   auto bytes = encode_png(image, dpi);
   if (!bytes) return fail(bytes.error());
-
-  return write_file_atomically(path, *bytes);
+  if (auto written = write_file_atomically(path, *bytes); !written) return fail(file_failure(written.error()));
+  return {};
 }
 
 }  // namespace labelprinter
