@@ -256,6 +256,11 @@ TEST(SerialSecondReader, ExchangesEndInTimeAndSayThePortMayBeInUse) {
     SCOPED_TRACE(other_process ? "cat in another process" : "a thread of this program");
     PtyPrinter printer;
     const std::string in_use = "no answer on " + printer.port_name() + ": the port may be in use by another program";
+    // "... (cat, process 1234)": the shell that opened the port becomes cat.
+    const auto names_a_program = [&](const std::string& text) {
+      return (text.starts_with(in_use + " (cat, process ") || text.starts_with(in_use + " (sh, process ")) &&
+             text.ends_with(")");
+    };
     // Opened before the transport, as the other program was; its blocking
     // read is woken along with the transport and often wins.
     std::optional<ble_test::ChildProcess> cat;
@@ -303,7 +308,7 @@ TEST(SerialSecondReader, ExchangesEndInTimeAndSayThePortMayBeInUse) {
     if (done && other_process) {
       const auto answer = (**transport).send_and_wait(builder::print_status(), 300ms);
       ASSERT_FALSE(answer);
-      EXPECT_TRUE(answer.error().message().starts_with(in_use + " (cat, process ")) << answer.error().display();
+      EXPECT_TRUE(names_a_program(answer.error().message())) << answer.error().display();
     }
     printer.hang_up();  // frees a read that hung, and the second reader
     exchanges.join();
@@ -324,12 +329,12 @@ TEST(SerialSecondReader, ExchangesEndInTimeAndSayThePortMayBeInUse) {
       } else {
         const std::string& text = result.error().message();
         EXPECT_TRUE(text.starts_with(in_use)) << text;
-        const bool names_cat = text.starts_with(in_use + " (cat, process ");
-        EXPECT_EQ(names_cat, other_process) << text;
-        ++(names_cat ? named : unnamed);
+        const bool named_program = names_a_program(text);
+        EXPECT_EQ(named_program, other_process) << text;
+        ++(named_program ? named : unnamed);
       }
     }
-    std::printf("%s: %d answered, %d in use naming cat, %d in use, %d silent of %d in %lld ms\n",
+    std::printf("%s: %d answered, %d in use naming the program, %d in use, %d silent of %d in %lld ms\n",
                 other_process ? "cat" : "thread", answered, named, unnamed, silent, kExchanges,
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
   }
