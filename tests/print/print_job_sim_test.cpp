@@ -237,12 +237,17 @@ TEST_F(PrintJobSim, CancelInTheWindowEndsTheJobOnThePrinter) {
       std::this_thread::sleep_for(std::chrono::milliseconds(400));
     }
     state.cancel();
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    const auto cancelled = std::chrono::steady_clock::now();
+    const auto give_up = cancelled + std::chrono::seconds(15);
     while (state.receiver && std::chrono::steady_clock::now() < give_up) {
       state.drain_messages([] {});
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ASSERT_FALSE(state.receiver) << "the job did not end";
+    std::printf("%s: cancel to final status %lld ms\n", c.name,
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - cancelled)
+                                           .count()));
     EXPECT_EQ(state.status, PrintStatus::failed("Print cancelled."));
     EXPECT_EQ(sim.terminate(), 0);  // no job left open on the printer
   }

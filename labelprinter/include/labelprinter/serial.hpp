@@ -114,11 +114,13 @@ class SerialTransport {
   Result<void> write_raw(std::span<const std::uint8_t> bytes);
   // The next complete frame (unvalidated, header to tail) within `timeout`,
   // or Timeout within kStopLatency once `stop` is requested. Silence until
-  // the deadline is Timeout. When, during the wait, the port said it had
-  // bytes but a read found none, another program reading the same port took
-  // them: the deadline then gives the Transport error "no answer on NAME:
-  // the port may be in use by another program". A failing or vanished port
-  // is a Transport error with the system's text.
+  // the deadline is Timeout, unless someone else on the port explains it:
+  // then the Transport error "no answer on NAME: the port may be in use by
+  // another program", followed by " (cat, process 1234)" when another
+  // process has the port open (Linux, where the open's exclusivity cannot
+  // keep out a program that opened it first), or without it when only the
+  // port itself showed it: it said it had bytes, and a read found none. A
+  // failing or vanished port is a Transport error with the system's text.
   Result<Bytes> read_frame(Clock::duration timeout, std::stop_token stop = {});
   // The longest a read waits before it looks at its stop again.
   static constexpr std::chrono::milliseconds kStopLatency{50};
