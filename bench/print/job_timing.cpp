@@ -34,6 +34,12 @@ class RecordingClock final : public labelprinter::Clock {
     }
     std::this_thread::sleep_for(d);
   }
+  // The job's pauses that a stop could cut short: recorded the same way.
+  bool wait_for(duration d, std::stop_token stop) override {
+    if (stop.stop_requested()) return false;
+    sleep_for(d);
+    return true;
+  }
   std::vector<duration> take() {
     std::lock_guard lock(mutex_);
     return std::exchange(sleeps_, {});

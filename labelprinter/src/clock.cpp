@@ -39,6 +39,15 @@ bool Clock::sleep_until(time_point deadline, std::stop_token stop) {
   }
 }
 
+bool Clock::wait_for(duration d, std::stop_token stop) {
+  if (!stop.stop_possible()) {
+    sleep_for(d);
+    return true;
+  }
+  if (stop.stop_requested()) return false;
+  return sleep_until(now() + d, std::move(stop));
+}
+
 Clock& steady_clock() {
   static SteadyClock clock;
   return clock;
@@ -53,6 +62,12 @@ void ManualClock::sleep_for(duration d) {
   std::lock_guard lock(mutex_);
   sleeps_.push_back(d);
   now_ += d;
+}
+
+bool ManualClock::wait_for(duration d, std::stop_token stop) {
+  if (stop.stop_requested()) return false;
+  sleep_for(d);
+  return true;
 }
 
 void ManualClock::advance(duration d) {

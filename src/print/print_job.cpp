@@ -43,10 +43,12 @@ std::expected<void, std::string> print_label(std::string_view address, const QrI
   if (job.stop.stop_requested()) return std::unexpected(std::string(kPrintCancelledMessage));
 
   const TransportAddress target = parse_address(address);
-  auto outcome = labelprinter::with_transport(target, clock, [&](auto transport) {
-    return print_with_transport(std::move(transport), label, preset, density, clock, job);
+  StopClock job_clock(clock, job.stop);  // the transport keeps it: it outlives the transport
+  auto outcome = labelprinter::with_transport(target, job_clock, [&](auto transport) {
+    return print_with_transport(std::move(transport), label, preset, density, job_clock, job);
   });
   if (!outcome) {
+    if (job.stop.stop_requested()) return std::unexpected(std::string(kPrintCancelledMessage));
     const bool serial = target.kind == TransportAddress::Kind::Serial;
     return std::unexpected((serial ? "Could not open USB port: " : "Could not connect over BLE: ") +
                            outcome.error().display());

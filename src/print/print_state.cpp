@@ -45,8 +45,8 @@ PrintSeams default_print_seams() {
       .discovery = platform_discovery(),
       .print = [](std::string_view address, const QrImage& qr, std::uint8_t density, LabelPreset preset,
                   std::string_view first, std::string_view last, const JobControl& job) {
-        StopClock clock(job.stop);
-        return print_label(address, qr, density, preset, first, last, clock, job);
+        // print_label stops the job through job.stop on real time.
+        return print_label(address, qr, density, preset, first, last, labelprinter::steady_clock(), job);
       },
   };
 }
@@ -187,8 +187,9 @@ void PrintState::start_print(const QrImage& qr, LabelPreset preset, std::string 
         write_last_printer(address, memory_dir);
         report(PrintStatus::done(print_done_message(copies)));
       } else {
-        // A stopped job fails with whatever step it was in; say why instead.
-        report(PrintStatus::failed(stop.stop_requested() ? std::string(kPrintCancelledMessage) : printed.error()));
+        // The job's own word, also after a stop: it says "Print cancelled."
+        // only once the printer has let go of the job.
+        report(PrintStatus::failed(printed.error()));
       }
     } catch (...) {
       // Ends without a final message: the panel shows that the worker stopped.

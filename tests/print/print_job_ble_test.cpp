@@ -99,5 +99,46 @@ TEST(PrintJobBle, AnAddressWithoutTheUsbColonIsABluetoothIdentifier) {
   for (const auto& call : fake->calls()) EXPECT_FALSE(call.starts_with("Connect")) << call;
 }
 
+
+// "Cancel" in the window during a five-copy job over Bluetooth LE, right
+// after the page size went out (rows, settle) and after the first copy: the
+// printer hears print end either way, and only then does the status line
+// read "Print cancelled.".
+TEST(PrintJobBle, CancelInTheWindowEndsTheJobOnThePrinter) {
+  auto qr = render_qr(kUri, QrBackground::Solid);
+  ASSERT_TRUE(qr) << qr.error();
+  const struct {
+    const char* name;
+    bool after_first_copy;  // else as soon as the page size is written
+  } cases[] = {{"after the page size", false}, {"after the first copy", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto fake = FakeBluez::start({"--sim-arg=--status-polls", "--sim-arg=4"});
+    ASSERT_TRUE(fake);
+    const auto dir = std::filesystem::temp_directory_path() / ("tovira-ble-cancel-" + std::to_string(::getpid()));
+    PrintState state(PrintSeams{.memory_dir = dir, .discovery = {}, .print = default_print_seams().print});
+    state.selected = "ble:";
+    state.selected += kPrinterPath;  // (a concatenated temporary trips GCC 12's bounds warning)
+    state.copies = 5;
+    state.start_print(*qr, LabelPreset::Mm25x25QrOnly, "Ada", "Lovelace", [] {});
+    if (c.after_first_copy) {
+      ASSERT_TRUE(fake->wait_until([](FakeBluez& f) { return !f.pages().empty(); }, std::chrono::seconds(20)));
+    } else {
+      ASSERT_TRUE(fake->wait_until([](FakeBluez& f) { return ble_test::count_command(f.writes(), 0x13) > 0; },
+                                   std::chrono::seconds(20)));
+    }
+    state.cancel();
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (state.receiver && std::chrono::steady_clock::now() < give_up) {
+      state.drain_messages([] {});
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_FALSE(state.receiver) << "the job did not end";
+    EXPECT_EQ(state.status, PrintStatus::failed("Print cancelled."));
+    EXPECT_GE(ble_test::count_command(fake->writes(), 0xF3), 1u);  // print end
+    std::filesystem::remove_all(dir);
+  }
+}
+
 }  // namespace
 }  // namespace tovira

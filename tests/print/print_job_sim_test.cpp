@@ -16,6 +16,7 @@
 #include "fast_clock.hpp"
 #include "labelprinter/png.hpp"
 #include "print/print_job.hpp"
+#include "print/print_state.hpp"
 #include "qr/qr_image.hpp"
 #include "sim_process.hpp"
 
@@ -204,6 +205,70 @@ TEST_F(PrintJobSim, CopiesAreOnePageCountedOutByThePrinter) {
     EXPECT_EQ(sim.read_line(std::chrono::milliseconds(100)), std::nullopt);  // one page only
     EXPECT_EQ(sim.terminate(), 0);  // no protocol violation: the job was closed properly
   }
+}
+
+
+// "Cancel" in the window during a five-copy job, at two moments: while the
+// rows settle before page end, and while the copies come out. Whenever the
+// printer has been given a page size it must hear print end (the simulator
+// reports a job left open as a violation), and the status line says
+// "Print cancelled." only once that is so.
+TEST_F(PrintJobSim, CancelInTheWindowEndsTheJobOnThePrinter) {
+  const struct {
+    const char* name;
+    bool after_page_end;  // else 400 ms into the job: handshake, rows or settle
+  } cases[] = {
+      {"while the rows settle", false},
+      {"while the copies come out", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimProcess sim({"--status-polls", "4"});
+    auto port = sim.read_line();
+    ASSERT_TRUE(port);
+    const auto memory = out_ / "memory";
+    PrintState state(PrintSeams{.memory_dir = memory, .discovery = {}, .print = default_print_seams().print});
+    state.selected = "usb:" + *port;
+    state.copies = 5;
+    state.start_print(qr_, LabelPreset::Mm50x30, "Ada", "Lovelace", [] {});
+    if (c.after_page_end) {
+      EXPECT_EQ(sim.read_line(), "page 1 568x354 -");
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    }
+    state.cancel();
+    const auto cancelled = std::chrono::steady_clock::now();
+    const auto give_up = cancelled + std::chrono::seconds(15);
+    while (state.receiver && std::chrono::steady_clock::now() < give_up) {
+      state.drain_messages([] {});
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_FALSE(state.receiver) << "the job did not end";
+    std::printf("%s: cancel to final status %lld ms\n", c.name,
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - cancelled)
+                                           .count()));
+    EXPECT_EQ(state.status, PrintStatus::failed("Print cancelled."));
+    EXPECT_EQ(sim.terminate(), 0);  // no job left open on the printer
+  }
+}
+
+// A printer that jams after the first of three copies: the job gives up at
+// its limit, says how far it got and what the printer last reported, and
+// still closes the job with print end.
+TEST_F(PrintJobSim, AStallBetweenCopiesSaysWhereItStoppedAndEndsTheJob) {
+  SimProcess sim({"--stall-after", "1"});
+  auto port = sim.read_line();
+  ASSERT_TRUE(port);
+  FastClock clock(20);
+  auto printed = print_label("usb:" + *port, qr_, 3, LabelPreset::Mm50x30, "Ada", "Lovelace", clock,
+                             JobControl{.copies = 3, .stop = {}, .on_pages = {}});
+  ASSERT_FALSE(printed);
+  EXPECT_EQ(printed.error(),
+            "Print failed: stopped after 1 of 3 labels: protocol error: timed out waiting for print to finish after "
+            "120 attempts; the printer last reported 1 of 3 printed, print progress 50 %, feed progress 50 %");
+  EXPECT_EQ(sim.read_line(), "page 1 568x354 -");
+  EXPECT_EQ(sim.terminate(), 0);  // print end arrived
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "labelprinter/clock.hpp"
 #include "print/print_job.hpp"
 #include "print/print_with_transport.hpp"
+#include "print/stop_clock.hpp"
 #include "qr/qr_image.hpp"
 #include "shared_mock.hpp"
 
@@ -60,7 +61,8 @@ TEST(PrintJob, APortThatCannotBeOpenedEndsWithTheUsbMessage) {
 TEST(PrintJob, ALabelOfTheWrongSizeFailsBeforeAnyRequest) {
   SharedMock transport;
   transport.answer_handshake();
-  ManualClock clock;
+  ManualClock manual;
+  StopClock clock(manual, {});
   auto printed = print_with_transport(transport, RgbaImage(566, 354), LabelPreset::Mm50x30, 3, clock);
   ASSERT_FALSE(printed);
   EXPECT_EQ(printed.error(), "Label layout is 566\u00D7354 px but preset expects 567\u00D7354 px");
@@ -70,7 +72,8 @@ TEST(PrintJob, ALabelOfTheWrongSizeFailsBeforeAnyRequest) {
 TEST(PrintJob, ABlankLabelFailsAfterTheHandshakeWithoutStartingAJob) {
   SharedMock transport;
   transport.answer_handshake();
-  ManualClock clock;
+  ManualClock manual;
+  StopClock clock(manual, {});
   const RgbaImage label = compose_m2_label(blank_qr(), LabelPreset::Mm50x30, "", "");
   auto printed = print_with_transport(transport, label, LabelPreset::Mm50x30, 3, clock);
   ASSERT_FALSE(printed);
@@ -84,7 +87,8 @@ TEST(PrintJob, AStoppedJobStartsNoFurtherStep) {
   SharedMock transport;
   transport.answer_handshake();
   transport.answer_job();
-  ManualClock clock;
+  ManualClock manual;
+  StopClock clock(manual, {});
   std::stop_source stop;
   stop.request_stop();
   const RgbaImage label = compose_m2_label(sample_qr(), LabelPreset::Mm50x30, "Ada", "Lovelace");
@@ -104,7 +108,8 @@ TEST(PrintJob, SendsDensityLabelTypeOneCopyAndThePresetsPageSize) {
   SharedMock transport;
   transport.answer_handshake();
   transport.answer_job();
-  ManualClock clock;
+  ManualClock manual;
+  StopClock clock(manual, {});
   const RgbaImage label = compose_m2_label(sample_qr(), LabelPreset::Mm40x40, "Ada", "Lovelace");
   auto printed = print_with_transport(transport, label, LabelPreset::Mm40x40, 5, clock);
   ASSERT_TRUE(printed) << printed.error();
@@ -133,7 +138,8 @@ TEST(PrintJob, DriverErrorsCarryTheStagePrefix) {
     SCOPED_TRACE(c.name);
     SharedMock transport;
     transport.answer_handshake(c.model_id);
-    ManualClock clock;
+    ManualClock manual;
+    StopClock clock(manual, {});
     auto printed = print_with_transport(transport, label, LabelPreset::Mm50x30, 3, clock);
     ASSERT_FALSE(printed);
     EXPECT_EQ(printed.error(), c.expected);

@@ -585,8 +585,9 @@ TEST(StopClock, BackgroundWaitsOutliveTheJobsStopUntilTheirOwn) {
 }
 
 // A job that waits for its stop token (up to a cap, so a fault fails rather
-// than hangs), then reports how it ended.
+// than hangs), then reports how it ended: `outcome`.
 struct StoppableJob {
+  std::string outcome = "Print cancelled.";
   std::atomic<bool> started = false;
   std::atomic<bool> saw_stop = false;
   std::atomic<bool> ended = false;
@@ -599,7 +600,7 @@ struct StoppableJob {
       while (!stop.stop_requested() && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(1ms);
       saw_stop = stop.stop_requested();
       ended = true;
-      return std::unexpected("Print failed: timeout waiting for printer response");
+      return std::unexpected(outcome);
     };
   }
 };
@@ -640,6 +641,20 @@ TEST_F(PrintStateTest, ACancelledWorkerSaysSoWhenItHasStopped) {
   EXPECT_TRUE(job.saw_stop);
   EXPECT_EQ(state.status, PrintStatus::failed("Print cancelled."));
   EXPECT_EQ(memory(), "<missing>");
+
+  // A stopped job whose printer did not let go says so: the status line
+  // shows the job's own word, never "Print cancelled." in its place.
+  StoppableJob unacknowledged;
+  unacknowledged.outcome =
+      "Print failed: protocol error: print cancelled, but the printer did not acknowledge print end: timeout "
+      "waiting for printer response";
+  PrintState other(seams({}, unacknowledged.function()));
+  other.selected = "usb:COM3";
+  other.start_print(QrImage{}, LabelPreset::Mm50x30, "", "", {});
+  while (!unacknowledged.started) std::this_thread::sleep_for(1ms);
+  other.cancel();
+  run_frames_until_closed(other);
+  EXPECT_EQ(other.status, PrintStatus::failed(unacknowledged.outcome));
 
   state.start_scan();
   while (state.devices.size() != 1) {  // the USB part is in

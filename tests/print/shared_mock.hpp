@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 #include <span>
+#include <stop_token>
 #include <vector>
 
 #include "labelprinter/commands.hpp"
@@ -18,11 +19,11 @@ struct SharedMock {
 
   labelprinter::Result<labelprinter::Bytes> read(std::size_t max) { return mock->read(max); }
   labelprinter::Result<void> write(std::span<const std::uint8_t> bytes) { return mock->write(bytes); }
-  labelprinter::Result<void> write_burst(std::span<const labelprinter::Packet> packets) {
+  labelprinter::Result<void> write_burst(std::span<const labelprinter::Packet> packets, std::stop_token = {}) {
     return mock->write_burst(packets);
   }
   labelprinter::Result<labelprinter::Packet> send_and_wait(const labelprinter::Packet& packet,
-                                                           std::chrono::milliseconds timeout) {
+                                                           std::chrono::milliseconds timeout, std::stop_token = {}) {
     return mock->send_and_wait(packet, timeout);
   }
   void session_begin() {}

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -134,18 +135,21 @@ class BleTransport {
   Result<void> disconnect();
 
   // The next complete frame from the notification stream (header to tail,
-  // not validated), polling every 10 ms until `timeout` has passed.
-  Result<Bytes> wait_notification(Clock::duration timeout);
+  // not validated), polling every 10 ms until `timeout` has passed or
+  // `stop` is requested (Timeout).
+  Result<Bytes> wait_notification(Clock::duration timeout, std::stop_token stop = {});
 
   // One write without response of the whole slice. Not under the command lock.
   Result<void> write_no_response(std::span<const std::uint8_t> bytes);
 
   // --- RequestTransport ---
-  // Frames back to back under the command lock, no pacing.
-  Result<void> write_burst(std::span<const Packet> packets);
+  // Frames back to back under the command lock, no pacing; once `stop` is
+  // requested no further frame is written (Timeout).
+  Result<void> write_burst(std::span<const Packet> packets, std::stop_token stop = {});
   // One request and its answer under the command lock. Heartbeat answers
-  // (0xD9) are skipped unless the request is a heartbeat (0xDC).
-  Result<Packet> send_and_wait(const Packet& packet, Clock::duration timeout);
+  // (0xD9) are skipped unless the request is a heartbeat (0xDC). The wait
+  // ends as wait_notification's does.
+  Result<Packet> send_and_wait(const Packet& packet, Clock::duration timeout, std::stop_token stop = {});
   // A heartbeat frame (55 55 DC 01 04 D9 AA AA) at once, then every
   // kHeartbeatInterval, until paused. Write failures are ignored; the command
   // lock is not taken, so a beat may fall between a request and its answer

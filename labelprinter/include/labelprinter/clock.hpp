@@ -24,6 +24,12 @@ class Clock {
   // that stopping them never waits out a period. The default looks at now()
   // every few real milliseconds, which suits clocks whose time jumps.
   virtual bool sleep_until(time_point deadline, std::stop_token stop);
+
+  // A pause of `d` on this clock that a stop cuts short; false when `stop`
+  // was requested before or during it. The print sequence pauses this way,
+  // so that a cancelled job stops waiting at once. Defaults to sleep_for
+  // when no stop can come, else to sleep_until.
+  virtual bool wait_for(duration d, std::stop_token stop);
 };
 
 // The real clock: std::chrono::steady_clock and std::this_thread::sleep_for;
@@ -31,12 +37,14 @@ class Clock {
 Clock& steady_clock();
 
 // A clock for tests: time stands still except when something sleeps on it or
-// the test calls advance(). Every sleep_for is recorded; sleep_until is not
-// (it waits for advance() or a stop). Thread-safe.
+// the test calls advance(). Every sleep_for and every wait_for not cut short
+// by its stop is recorded and advances time at once; sleep_until is not (it
+// waits for advance() or a stop). Thread-safe.
 class ManualClock final : public Clock {
  public:
   time_point now() override;
   void sleep_for(duration d) override;  // advances time at once, never blocks
+  bool wait_for(duration d, std::stop_token stop) override;  // the same, unless already stopped
   void advance(duration d);
   std::vector<duration> sleeps();       // copy of every sleep so far, in order
 

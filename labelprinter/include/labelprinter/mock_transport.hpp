@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <span>
+#include <stop_token>
 #include <vector>
 
 #include "labelprinter/packet.hpp"
@@ -31,11 +32,12 @@ class MockTransport {
   Result<Bytes> read(std::size_t max);
   // Records a copy; never fails.
   Result<void> write(std::span<const std::uint8_t> bytes);
-  // Records each frame in order; always succeeds.
-  Result<void> write_burst(std::span<const Packet> packets);
+  // Records each frame in order; always succeeds. The stop is ignored.
+  Result<void> write_burst(std::span<const Packet> packets, std::stop_token stop = {});
   // Records the request frame, then hands out the oldest queued answer, or a
-  // Protocol error "mock transport: no response queued". Never blocks.
-  Result<Packet> send_and_wait(const Packet& packet, std::chrono::milliseconds timeout);
+  // Protocol error "mock transport: no response queued". Never blocks; the
+  // stop is ignored.
+  Result<Packet> send_and_wait(const Packet& packet, std::chrono::milliseconds timeout, std::stop_token stop = {});
 
   // No heartbeat to control.
   void session_begin() {}

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <utility>
 
@@ -90,9 +91,10 @@ NiimbotError connect_refusal(ConnectResult result);
 // Sends connect and, for a ConnectedV3 printer, printer_status_data. Returns
 // the connect result and the protocol version (0 Connected, 1 ConnectedNew,
 // from the status data for ConnectedV3). Transport errors pass unchanged.
+// Once `stop` is requested the waits end (Timeout).
 template <RequestTransport T>
-Result<std::pair<ConnectResult, std::uint8_t>> negotiate(T& transport) {
-  auto answer = transport.send_and_wait(builder::connect(), kResponseTimeout);
+Result<std::pair<ConnectResult, std::uint8_t>> negotiate(T& transport, const std::stop_token& stop = {}) {
+  auto answer = transport.send_and_wait(builder::connect(), kResponseTimeout, stop);
   if (!answer) return fail(std::move(answer.error()));
   auto result = parse_connect_response(*answer);
   if (!result) return fail(std::move(result.error()));
@@ -101,7 +103,7 @@ Result<std::pair<ConnectResult, std::uint8_t>> negotiate(T& transport) {
     case ConnectResult::Kind::Connected: return std::pair{*result, std::uint8_t{0}};
     case ConnectResult::Kind::ConnectedNew: return std::pair{*result, std::uint8_t{1}};
     case ConnectResult::Kind::ConnectedV3: {
-      auto status = transport.send_and_wait(builder::printer_status_data(), kResponseTimeout);
+      auto status = transport.send_and_wait(builder::printer_status_data(), kResponseTimeout, stop);
       if (!status) return fail(std::move(status.error()));
       auto version = parse_protocol_version(*status);
       if (!version) return fail(std::move(version.error()));
@@ -117,17 +119,20 @@ Result<std::pair<ConnectResult, std::uint8_t>> negotiate(T& transport) {
 // Every request waits up to 5 s. A printer that ignores all nine info
 // queries but answers the rest costs 45 s here; with negotiate before it
 // (connect and, for ConnectedV3, the status data, each answered at the last
-// moment) the worst case of Printer::connect is 13 x 5 s = 65 s.
+// moment) the worst case of Printer::connect is 13 x 5 s = 65 s. Once
+// `stop` is requested no further query is sent and the result is Timeout.
 template <RequestTransport T>
-Result<PrinterProfile> run_b1_handshake(T& transport, std::uint8_t protocol_version) {
+Result<PrinterProfile> run_b1_handshake(T& transport, std::uint8_t protocol_version,
+                                        const std::stop_token& stop = {}) {
   for (std::uint8_t key : kB1InfoKeys) {
+    if (stop.stop_requested()) return fail(NiimbotError::timeout());
     // Deliberately ignored: these answers vary between firmware versions.
-    (void)transport.send_and_wait(builder::printer_info(key), kResponseTimeout);
+    (void)transport.send_and_wait(builder::printer_info(key), kResponseTimeout, stop);
   }
-  if (auto beat = transport.send_and_wait(builder::heartbeat(kHeartbeatKind), kResponseTimeout); !beat) {
+  if (auto beat = transport.send_and_wait(builder::heartbeat(kHeartbeatKind), kResponseTimeout, stop); !beat) {
     return fail(std::move(beat.error()));
   }
-  auto answer = transport.send_and_wait(builder::printer_info(kModelIdInfoKey), kResponseTimeout);
+  auto answer = transport.send_and_wait(builder::printer_info(kModelIdInfoKey), kResponseTimeout, stop);
   if (!answer) return fail(std::move(answer.error()));
   auto model_id = parse_model_id_response(*answer);
   if (!model_id) return fail(std::move(model_id.error()));
@@ -149,11 +154,12 @@ class Printer {
   explicit Printer(std::in_place_t, Args&&... args) : transport_(std::forward<Args>(args)...) {}
 
   // negotiate, run_b1_handshake, store the profile, start the heartbeat. A
-  // failure leaves the profile as it was and starts no heartbeat.
-  Result<void> connect() {
-    auto negotiated = negotiate(transport_);
+  // failure leaves the profile as it was and starts no heartbeat. A stop
+  // ends the handshake's waits (Timeout).
+  Result<void> connect(const std::stop_token& stop = {}) {
+    auto negotiated = negotiate(transport_, stop);
     if (!negotiated) return fail(std::move(negotiated.error()));
-    auto profile = run_b1_handshake(transport_, negotiated->second);
+    auto profile = run_b1_handshake(transport_, negotiated->second, stop);
     if (!profile) return fail(std::move(profile.error()));
     profile_ = *profile;
     transport_.session_begin();

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,12 @@ enum class SerialPortKind : std::uint8_t { Usb, Pci, Bluetooth, Unknown };
 // "PCI serial", "Bluetooth serial" or "unknown". The ids matter only for Usb.
 std::string describe_port(SerialPortKind kind, std::uint16_t usb_vendor_id = 0, std::uint16_t usb_product_id = 0);
 
+// The printer's own USB identity (vendor 0x3513, product 0x0002), and
+// whether a listed port carries it: the only ports "auto" opens.
+inline constexpr std::uint16_t kPrinterUsbVendorId = 0x3513;
+inline constexpr std::uint16_t kPrinterUsbProductId = 0x0002;
+bool is_printer_port(const SerialDevice& device);
+
 // Something that lists the machine's serial ports, in enumeration order. The
 // seam through which tests hand port lists to open("auto") and to discovery.
 using PortLister = std::function<Result<std::vector<SerialDevice>>()>;
@@ -54,14 +61,16 @@ class SerialTransport {
   // an enumeration failure is a Transport error with its text.
   static Result<std::vector<SerialDevice>> list_ports();
 
-  // "auto" (exactly, lower case) opens the only port there is; any other text
+  // "auto" (exactly, lower case) opens the only port that identifies as the
+  // printer (is_printer_port), never a port of another kind; any other text
   // is a port name used unchanged. The port is opened exclusively, so two
   // programs never interleave frames on one printer. Errors (Transport): the
-  // enumeration's text, "no serial ports detected", "multiple serial ports
-  // detected; pass --address explicitly: COM3 (USB 3513:0002), COM4
-  // (unknown)", "port is busy: NAME is open in another program", or the
-  // system's text for a port that cannot be opened. The heartbeat is not
-  // started. Deadlines and the burst pauses use `clock`.
+  // enumeration's text, "no serial ports detected", "no printer found (USB
+  // 3513:0002); serial ports seen: /dev/ttyS0 (unknown)", "multiple printers
+  // detected; pass --address explicitly: COM3 (USB 3513:0002), COM4 (USB
+  // 3513:0002)", "port is busy: NAME is open in another program", or "NAME: "
+  // and the system's text for a port that cannot be opened. The heartbeat
+  // is not started. Deadlines and the burst pauses use `clock`.
   static Result<SerialTransport> open(std::string_view address, Clock& clock = steady_clock());
   static Result<SerialTransport> open(std::string_view address, const PortLister& list_ports,
                                       Clock& clock = steady_clock());
@@ -77,11 +86,13 @@ class SerialTransport {
   const std::string& port_name() const;
 
   // --- RequestTransport ---
-  // Frames one by one under the command lock, pausing as kBurstPacing says.
-  Result<void> write_burst(std::span<const Packet> packets);
+  // Frames one by one under the command lock, pausing as kBurstPacing says;
+  // once `stop` is requested no further frame is written (Timeout).
+  Result<void> write_burst(std::span<const Packet> packets, std::stop_token stop = {});
   // One request and its answer under the command lock. Heartbeat answers
-  // (0xD9) are skipped unless the request is itself a heartbeat (0xDC).
-  Result<Packet> send_and_wait(const Packet& packet, Clock::duration timeout);
+  // (0xD9) are skipped unless the request is itself a heartbeat (0xDC). The
+  // wait ends as read_frame's does.
+  Result<Packet> send_and_wait(const Packet& packet, Clock::duration timeout, std::stop_token stop = {});
   // Starts the heartbeat thread unless one runs: every kHeartbeatInterval
   // (first beat one interval after the start) it writes 55 55 DC 01 04 D9 AA
   // AA under the command lock and ignores write failures, time-outs
@@ -101,10 +112,18 @@ class SerialTransport {
   // transport returns even when the printer has stopped reading. Not under
   // the command lock.
   Result<void> write_raw(std::span<const std::uint8_t> bytes);
-  // The next complete frame (unvalidated, header to tail) within `timeout`.
-  // Silence until the deadline is Timeout; a failing or vanished port is a
-  // Transport error with the system's text.
-  Result<Bytes> read_frame(Clock::duration timeout);
+  // The next complete frame (unvalidated, header to tail) within `timeout`,
+  // or Timeout within kStopLatency once `stop` is requested. Silence until
+  // the deadline is Timeout, unless someone else on the port explains it:
+  // then the Transport error "no answer on NAME: the port may be in use by
+  // another program", followed by " (cat, process 1234)" when another
+  // process has the port open (Linux, where the open's exclusivity cannot
+  // keep out a program that opened it first), or without it when only the
+  // port itself showed it: it said it had bytes, and a read found none. A
+  // failing or vanished port is a Transport error with the system's text.
+  Result<Bytes> read_frame(Clock::duration timeout, std::stop_token stop = {});
+  // The longest a read waits before it looks at its stop again.
+  static constexpr std::chrono::milliseconds kStopLatency{50};
 
   bool heartbeat_running() const;
 

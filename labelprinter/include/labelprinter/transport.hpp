@@ -7,6 +7,7 @@
 #include <concepts>
 #include <cstdint>
 #include <span>
+#include <stop_token>
 
 #include "labelprinter/error.hpp"
 #include "labelprinter/packet.hpp"
@@ -38,18 +39,24 @@ inline constexpr std::chrono::seconds kBleScanTimeout{10};
 inline constexpr std::chrono::seconds kBleConnectTimeout{40};
 
 // Whole packets and the keep-alive heartbeat.
-//  write_burst(packets): frames in order, no answers awaited, under the
-//      command lock; stops at the first failed write.
-//  send_and_wait(packet, timeout): the first complete frame after the
+//  write_burst(packets, stop): frames in order, no answers awaited, under
+//      the command lock; stops at the first failed write, and before the
+//      next frame once `stop` is requested (Timeout).
+//  send_and_wait(packet, timeout, stop): the first complete frame after the
 //      request; heartbeat answers (0xD9) are skipped unless the request is a
-//      heartbeat (0xDC). Timeout / Protocol (undecodable) / Transport.
+//      heartbeat (0xDC). Timeout / Protocol (undecodable) / Transport. The
+//      request is always written; once `stop` is requested the wait for its
+//      answer ends at once, as Timeout (so a closing request that must get
+//      its answer passes no stop). `stop` may be omitted: no stop.
 //  session_begin(): start the heartbeat if it is not running.
 //  pause_heartbeat(): stop it. resume_heartbeat(): make sure it runs again.
 template <class T>
 concept RequestTransport = requires(T& t, std::span<const Packet> packets, const Packet& packet,
-                                    std::chrono::milliseconds timeout) {
+                                    std::chrono::milliseconds timeout, std::stop_token stop) {
   { t.write_burst(packets) } -> std::same_as<Result<void>>;
+  { t.write_burst(packets, stop) } -> std::same_as<Result<void>>;
   { t.send_and_wait(packet, timeout) } -> std::same_as<Result<Packet>>;
+  { t.send_and_wait(packet, timeout, stop) } -> std::same_as<Result<Packet>>;
   t.session_begin();
   t.pause_heartbeat();
   t.resume_heartbeat();

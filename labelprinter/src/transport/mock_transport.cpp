@@ -20,12 +20,13 @@ Result<void> MockTransport::write(std::span<const std::uint8_t> bytes) {
   return {};
 }
 
-Result<void> MockTransport::write_burst(std::span<const Packet> packets) {
+Result<void> MockTransport::write_burst(std::span<const Packet> packets, std::stop_token /*stop*/) {
   for (const Packet& packet : packets) writes.push_back(packet.to_bytes());
   return {};
 }
 
-Result<Packet> MockTransport::send_and_wait(const Packet& packet, std::chrono::milliseconds /*timeout*/) {
+Result<Packet> MockTransport::send_and_wait(const Packet& packet, std::chrono::milliseconds /*timeout*/,
+                                           std::stop_token /*stop*/) {
   writes.push_back(packet.to_bytes());
   if (responses.empty()) return fail(NiimbotError::protocol("mock transport: no response queued"));
   Packet answer = std::move(responses.front());

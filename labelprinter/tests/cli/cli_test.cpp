@@ -2,6 +2,7 @@
 // formats, with printing against labelprinter-sim on a pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@ namespace {
 
 using sim::testing::SimProcess;
 using testing::run_tool;
+using testing::RunningTool;
 
 class CliTest : public ::testing::Test {
  protected:
@@ -67,6 +69,9 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndShowTheUsage) {
       {{"print", "--density", "6", "a.png"}, "invalid value for --density: '6'"},
       {{"print", "--density", "0", "a.png"}, "invalid value for --density: '0'"},
       {{"print", "--copies", "0", "a.png"}, "invalid value for --copies: '0'"},
+      // The window's range: a hundred labels is a typing error, not a job.
+      {{"print", "--copies", "100", "a.png"}, "invalid value for --copies: '100'"},
+      {{"print", "--copies", "65535", "a.png"}, "invalid value for --copies: '65535'"},
       {{"print", "--label", "50x", "a.png"}, "invalid value for --label: '50x'"},
       {{"print", "--label", "0x30", "a.png"}, "invalid value for --label: '0x30'"},
       {{"print", "--threshold", "256", "a.png"}, "invalid value for --threshold: '256'"},
@@ -188,10 +193,11 @@ TEST_F(CliTest, AFailedJobShowsTheDriverErrorOnOneLine) {
     EXPECT_TRUE(run.out.empty()) << run.out;
     EXPECT_EQ(run.err, c.error);
   }
-  auto run = run_tool({"print", "--address", "usb:" + (dir_ / "no-such-port").string(), picture.string()});
+  // A port that is not there: the system's text after the port's name.
+  const std::string missing = (dir_ / "no-such-port").string();
+  auto run = run_tool({"print", "--address", "usb:" + missing, picture.string()});
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_TRUE(run.err.starts_with("error: transport error: ")) << run.err;
-  EXPECT_EQ(std::ranges::count(run.err, '\n'), 1);
+  EXPECT_EQ(run.err, "error: transport error: " + missing + ": No such file or directory\n");
 }
 
 TEST_F(CliTest, PrintsTheFittedImageAtTheChosenThreshold) {
@@ -256,6 +262,27 @@ TEST_F(CliTest, CopiesPrintAsOneJobAndTheToolWaitsForEveryOne) {
   EXPECT_EQ(sim.read_line(), "page 1 568x354 -");
   EXPECT_EQ(sim.read_line(std::chrono::milliseconds(100)), std::nullopt);  // no second page
   EXPECT_EQ(sim.terminate(), 0);  // no protocol violation
+}
+
+// Ctrl-C (or SIGTERM) in the middle of a 20-copy job stops it as "Cancel"
+// does in the window: print end reaches the printer (the simulator reports a
+// job left open as a violation), the tool says how far it got and exits
+// with 130. The time limits are hang guards.
+TEST_F(CliTest, AnInterruptedJobEndsOnThePrinterAndExitsWith130) {
+  const auto picture = write_picture();
+  for (const int signal_number : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal_number);
+    SimProcess sim({"--status-polls", "3"});
+    auto port = sim.read_line();
+    ASSERT_TRUE(port);
+    RunningTool tool({"print", "--address", "usb:" + *port, "--copies", "20", picture.string()});
+    EXPECT_EQ(tool.read_err_line(std::chrono::seconds(15)), "1 of 20 printed");
+    tool.signal(signal_number);
+    const auto run = tool.finish(std::chrono::seconds(15));
+    EXPECT_EQ(run.exit_code, 130);
+    EXPECT_EQ(run.err, "1 of 20 printed\nerror: print cancelled after 1 of 20 labels\n");
+    EXPECT_EQ(sim.terminate(), 0);  // print end arrived
+  }
 }
 
 TEST_F(CliTest, ListShowsEachSerialPortWithItsDescription) {

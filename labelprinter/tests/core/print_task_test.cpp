@@ -123,7 +123,9 @@ TEST(PrintCopies, TheLimitsRunPerCopy) {
     const auto result = wait_for_page_complete(t, 3, clock);
     EXPECT_EQ(result.has_value(), c.completes);
     if (!c.completes) {
-      EXPECT_EQ(result.error(), NiimbotError::protocol("timed out waiting for print to finish after 120 attempts"));
+      EXPECT_EQ(result.error(), NiimbotError::protocol("timed out waiting for print to finish after 120 attempts; the "
+                                                       "printer last reported 1 of 3 printed, print progress 50 %, "
+                                                       "feed progress 50 %"));
     }
     EXPECT_EQ(t.events.size(), c.polls);
     EXPECT_LE(clock.now() - Clock::time_point{}, job_time_limit(3));
@@ -135,7 +137,7 @@ TEST(PrintCopies, TheLimitsRunPerCopy) {
 TEST(PrintCopies, AStopBetweenPagesEndsTheJobCleanly) {
   ScriptedTransport t;
   for (int i = 0; i < 6; ++i) t.answer(kAny);
-  for (std::uint16_t printed : std::initializer_list<std::uint16_t>{0, 1, 1, 1}) t.answer(status_with_pages(printed, 50));
+  for (std::uint16_t printed : std::initializer_list<std::uint16_t>{0, 1}) t.answer(status_with_pages(printed, 50));
   t.answer(kAcked);
   ManualClock clock;
   std::stop_source stop;
@@ -146,6 +148,71 @@ TEST(PrintCopies, AStopBetweenPagesEndsTheJobCleanly) {
 
   EXPECT_EQ(result.error(), NiimbotError::protocol(std::string(kPrintCancelledText)));
   EXPECT_EQ(t.events, concat({kSteps, repeated("send A3", 2), {"send F3", "resume"}}));
+}
+
+// "Cancel" at any moment of a job: the job goes no further than the step
+// in flight (its wait ends at once), and once the page size has gone out the
+// printer is told to end the job. The result says "print cancelled" only
+// when the printer acknowledged that, or when it never had a page.
+TEST(PrintStop, AStopAtAnyMomentEndsTheJobOnThePrinter) {
+  const std::string timeout_text = NiimbotError::timeout().display();
+  const struct {
+    const char* name;
+    std::string stop_at;  // the event during which the stop comes
+    int answered;         // requests answered before it
+    bool print_end_acknowledged;
+    std::vector<std::string> events;
+    NiimbotError error;
+  } cases[] = {
+      {"density in flight", "send 21", 0, true, {"pause", "send 21", "resume"},
+       NiimbotError::protocol("print cancelled")},
+      {"page start in flight", "send 03", 3, true, {"pause", "send 21", "send 23", "send 01", "send 03", "resume"},
+       NiimbotError::protocol("print cancelled")},
+      {"page size in flight", "send 13", 4, true,
+       {"pause", "send 21", "send 23", "send 01", "send 03", "send 13", "send F3", "resume"},
+       NiimbotError::protocol("print cancelled")},
+      {"rows going out", "burst", 5, true, concat({{kSteps.begin(), kSteps.end() - 1}, {"send F3", "resume"}}),
+       NiimbotError::protocol("print cancelled")},
+      {"page end in flight", "send E3", 5, true, concat({kSteps, {"send F3", "resume"}}),
+       NiimbotError::protocol("print cancelled")},
+      {"status poll in flight", "send A3", 6, true, concat({kSteps, {"send A3", "send F3", "resume"}}),
+       NiimbotError::protocol("print cancelled")},
+      {"print end unanswered", "send A3", 6, false, concat({kSteps, {"send A3", "send F3", "resume"}}),
+       NiimbotError::protocol("print cancelled, but the printer did not acknowledge print end: " + timeout_text)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedTransport t;
+    for (int i = 0; i < c.answered; ++i) t.answer(kAny);
+    if (c.print_end_acknowledged) t.answer(kAcked);
+    std::stop_source stop;
+    t.on_event = [&](const std::string& event) {
+      if (event == c.stop_at) stop.request_stop();
+    };
+    ManualClock clock;
+    const auto result = print_b1(t, kProfile, small_label(), PrintOptions{.label_size = {}, .copies = 5}, clock,
+                                 PrintControl{.on_pages = {}, .stop = stop.get_token()});
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), c.error);
+    EXPECT_EQ(t.events, c.events);
+    // Nothing pauses after the stop: only a settle that came before it.
+    const bool settled = c.answered == 6 || c.stop_at == "send E3";
+    EXPECT_EQ(clock.sleeps().size(), settled ? 1u : 0u);
+  }
+}
+
+// A printer that answers the status poll with something else than a status
+// until the limit: the message says what it answered, and print end follows.
+TEST(PrintStop, AnUnknownStatusAnswerIsNamedWhenThePollGivesUp) {
+  ScriptedTransport t;
+  for (int i = 0; i < 6; ++i) t.answer(kAny);
+  for (int i = 0; i < 120; ++i) t.answer(Packet{0xDB, {0x01, 0x02}});
+  t.answer(kAcked);
+  ManualClock clock;
+  EXPECT_EQ(print_b1(t, kProfile, small_label(), PrintOptions{}, clock).error(),
+            NiimbotError::protocol("timed out waiting for print to finish after 120 attempts; the printer last "
+                                   "reported answer 0xdb with data 01 02"));
+  EXPECT_EQ(t.events, concat({kSteps, repeated("send A3", 120), {"send F3", "resume"}}));
 }
 
 TEST(PrintB1, SleepAfterTheRowsDependsOnTheHeight) {
@@ -191,6 +258,8 @@ TEST(PageComplete, StatusAnswers) {
   }
 }
 
+// From the page size on the printer holds a job: a failure there still ends
+// it with print end (unanswered here, so the failure itself is reported).
 TEST(PrintB1, EveryFailureReturnsItsErrorAndResumesTheHeartbeat) {
   const NiimbotError link = NiimbotError::transport("write failed");
   const NiimbotError bad_frame = NiimbotError::protocol("invalid packet tail");
@@ -219,16 +288,16 @@ TEST(PrintB1, EveryFailureReturnsItsErrorAndResumesTheHeartbeat) {
        NiimbotError::protocol("page_start failed: protocol error: invalid packet tail"),
        {"pause", "send 21", "send 23", "send 01", "send 03", "resume"}},
       {"page size unanswered", ok(4), {}, NiimbotError::protocol("set_page_size failed: " + timeout_text),
-       {"pause", "send 21", "send 23", "send 01", "send 03", "send 13", "resume"}},
+       {"pause", "send 21", "send 23", "send 01", "send 03", "send 13", "send F3", "resume"}},
       {"burst fails", ok(5), link, link,
-       {"pause", "send 21", "send 23", "send 01", "send 03", "send 13", "burst", "resume"}},
+       {"pause", "send 21", "send 23", "send 01", "send 03", "send 13", "burst", "send F3", "resume"}},
       {"page end unanswered", ok(5), {}, NiimbotError::protocol("page_end failed: " + timeout_text),
-       concat({kSteps, {"resume"}})},
+       concat({kSteps, {"send F3", "resume"}})},
       {"status poll link failure", plus(ok(6), {kNotYet, std::unexpected(link)}), {}, link,
-       concat({kSteps, repeated("send A3", 2), {"resume"}})},
-      {"status poll unanswered", ok(6), {}, NiimbotError::timeout(), concat({kSteps, {"send A3", "resume"}})},
+       concat({kSteps, repeated("send A3", 2), {"send F3", "resume"}})},
+      {"status poll unanswered", ok(6), {}, NiimbotError::timeout(), concat({kSteps, {"send A3", "send F3", "resume"}})},
       {"status poll bad frame passes unchanged", plus(ok(6), {std::unexpected(bad_frame)}), {}, bad_frame,
-       concat({kSteps, {"send A3", "resume"}})},
+       concat({kSteps, {"send A3", "send F3", "resume"}})},
       {"print end link failure", plus(ok(6), {kDone, kNotAcked, std::unexpected(link)}), {}, link,
        concat({kSteps, {"send A3", "send F3", "send F3", "resume"}})},
       {"print end unanswered", plus(ok(6), {kDone}), {}, NiimbotError::timeout(),
@@ -263,16 +332,18 @@ TEST(PrintB1, ImageWiderThanThePrintheadSendsNothing) {
 }
 
 TEST(PrintB1, PollingLimits) {
-  // 120 unfinished polls, 300 ms apart, end in Timeout.
+  // 120 unfinished polls, 300 ms apart, give up with what the printer last
+  // said; print end still closes the job (unanswered here).
   {
     ScriptedTransport t;
     for (int i = 0; i < 6; ++i) t.answer(kAny);
-    for (int i = 0; i < 130; ++i) t.answer(kNotYet);
+    for (int i = 0; i < 120; ++i) t.answer(kNotYet);
     ManualClock clock;
     EXPECT_EQ(print_b1(t, kProfile, small_label(), PrintOptions{}, clock).error(),
-              NiimbotError::protocol("timed out waiting for print to finish after 120 attempts"));
+              NiimbotError::protocol("timed out waiting for print to finish after 120 attempts; the printer last "
+                                     "reported 0 of 1 printed, print progress 100 %, feed progress 100 %"));
     EXPECT_EQ(t.count("send A3"), 120u);
-    EXPECT_EQ(t.count("send F3"), 0u);
+    EXPECT_EQ(t.count("send F3"), 1u);
     EXPECT_EQ(clock.sleeps().size(), 1u + 120u);
     EXPECT_EQ(t.events.back(), "resume");
   }
@@ -299,7 +370,7 @@ TEST(PrintLimits, SlowAnswersCannotStretchTheWaits) {
     bool print_end;  // finalize_print, else wait_for_page_complete
     Clock::duration delay;
     std::size_t requests;
-    const char* message;
+    std::string message;
     Clock::duration took;
   } cases[] = {
       {"instant answers: the poll cap", false, 0ms, 120, "timed out waiting for print to finish after 120 attempts",
@@ -313,6 +384,7 @@ TEST(PrintLimits, SlowAnswersCannotStretchTheWaits) {
       {"print end, 4.9 s answers", true, 4900ms, 4,
        "timed out waiting for print end to be acknowledged after 3 attempts", 18s},
   };
+  const std::string last_status = "; the printer last reported 0 of 1 printed, print progress 100 %, feed progress 100 %";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ScriptedTransport t;
@@ -322,7 +394,7 @@ TEST(PrintLimits, SlowAnswersCannotStretchTheWaits) {
     t.answer_delay = c.delay;
     const auto start = clock.now();
     const auto result = c.print_end ? finalize_print(t, clock) : wait_for_page_complete(t, 1, clock);
-    EXPECT_EQ(result.error(), NiimbotError::protocol(c.message));
+    EXPECT_EQ(result.error(), NiimbotError::protocol(c.message + (c.print_end ? "" : last_status)));
     EXPECT_EQ(t.events.size(), c.requests);
     EXPECT_EQ(clock.now() - start, c.took);
   }
@@ -342,9 +414,10 @@ TEST(PrintLimits, SilenceDuringThePollsIsATimeout) {
 TEST(PrintLimits, ASlowPrinterJobEndsWithinTheJobLimit) {
   const struct {
     bool page_completes;
-    const char* message;
+    std::string message;
   } cases[] = {
-      {false, "timed out waiting for print to finish after 8 attempts"},
+      {false, "timed out waiting for print to finish after 8 attempts; the printer last reported 0 of 1 printed, "
+              "print progress 100 %, feed progress 100 %"},
       {true, "timed out waiting for print end to be acknowledged after 3 attempts"},
   };
   for (const auto& c : cases) {

@@ -1,6 +1,9 @@
 // SerialTransport against a pseudo-terminal: the test plays the printer.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -10,6 +13,7 @@
 
 #include "labelprinter/commands.hpp"
 #include "labelprinter/serial.hpp"
+#include "child_process.hpp"
 #include "pty_printer.hpp"
 
 namespace labelprinter {
@@ -236,6 +240,104 @@ TEST(SerialHeartbeat, NeverLandsInsideABurst) {
   printer_side.join();
   // The beat fell due in the middle of the burst and went out after it.
   EXPECT_EQ(wire, expected);
+}
+
+
+// Another reader of the same port takes some or all of the printer's
+// answers, sometimes between the transport's look at the port and its read.
+// No exchange may wait for ever: each ends at its deadline with the answer,
+// or with an error that names the port and says it may be in use by another
+// program, naming that program when it is one (a terminal left running
+// `cat` on the port). A reader inside this process cannot be named: its
+// theft shows only when the transport saw the bytes come and go, and is
+// silence otherwise. The time limits are hang guards.
+TEST(SerialSecondReader, ExchangesEndInTimeAndSayThePortMayBeInUse) {
+  for (const bool other_process : {false, true}) {
+    SCOPED_TRACE(other_process ? "cat in another process" : "a thread of this program");
+    PtyPrinter printer;
+    const std::string in_use = "no answer on " + printer.port_name() + ": the port may be in use by another program";
+    // "... (cat, process 1234)": the shell that opened the port becomes cat.
+    const auto names_a_program = [&](const std::string& text) {
+      return (text.starts_with(in_use + " (cat, process ") || text.starts_with(in_use + " (sh, process ")) &&
+             text.ends_with(")");
+    };
+    // Opened before the transport, as the other program was; its blocking
+    // read is woken along with the transport and often wins.
+    std::optional<ble_test::ChildProcess> cat;
+    int other = -1;
+    std::thread second_reader;
+    if (other_process) {
+      auto started = ble_test::ChildProcess::start(
+          {"/bin/sh", "-c", "exec 3<\"$0\"; echo open; exec cat <&3 >/dev/null", printer.port_name()});
+      ASSERT_TRUE(started);
+      cat.emplace(std::move(*started));
+      ASSERT_EQ(cat->read_line(5s), "open");
+    } else {
+      other = ::open(printer.port_name().c_str(), O_RDONLY | O_NOCTTY);
+      ASSERT_GE(other, 0);
+      second_reader = std::thread([other] {
+        char sink[256];
+        while (::read(other, sink, sizeof sink) > 0) {
+        }
+      });
+    }
+    auto transport = std::make_optional(SerialTransport::open(printer.port_name()));
+    ASSERT_TRUE(*transport) << (*transport).error().display();
+
+    constexpr int kExchanges = 20;
+    std::atomic<bool> done = false;
+    std::jthread printer_side([&](std::stop_token stop) {
+      while (!stop.stop_requested() && !done) {
+        if (printer.receive(8, 100ms).size() == 8) printer.send(kStatusAnswer);
+      }
+    });
+    std::vector<Result<Packet>> results;
+    const auto start = std::chrono::steady_clock::now();
+    std::jthread exchanges([&] {
+      for (int i = 0; i < kExchanges; ++i) results.push_back((**transport).send_and_wait(builder::print_status(), 300ms));
+      done = true;
+    });
+    const auto give_up = start + 30s;
+    while (!done && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(done) << "an exchange hung after " << results.size() << " of " << kExchanges;
+    const auto took = std::chrono::steady_clock::now() - start;
+    printer_side.request_stop();
+    printer_side.join();
+    // The printer falls silent while the other program holds the port: the
+    // silence is explained, naming that program when it is one.
+    if (done && other_process) {
+      const auto answer = (**transport).send_and_wait(builder::print_status(), 300ms);
+      ASSERT_FALSE(answer);
+      EXPECT_TRUE(names_a_program(answer.error().message())) << answer.error().display();
+    }
+    printer.hang_up();  // frees a read that hung, and the second reader
+    exchanges.join();
+    if (second_reader.joinable()) second_reader.join();
+    if (other >= 0) ::close(other);
+
+    int answered = 0;
+    int named = 0;
+    int unnamed = 0;
+    int silent = 0;
+    for (const auto& result : results) {
+      if (result) {
+        EXPECT_EQ(result->command, 0xB3);
+        ++answered;
+      } else if (result.error() == NiimbotError::timeout()) {
+        EXPECT_FALSE(other_process);  // another process on the port is always named
+        ++silent;
+      } else {
+        const std::string& text = result.error().message();
+        EXPECT_TRUE(text.starts_with(in_use)) << text;
+        const bool named_program = names_a_program(text);
+        EXPECT_EQ(named_program, other_process) << text;
+        ++(named_program ? named : unnamed);
+      }
+    }
+    std::printf("%s: %d answered, %d in use naming the program, %d in use, %d silent of %d in %lld ms\n",
+                other_process ? "cat" : "thread", answered, named, unnamed, silent, kExchanges,
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+  }
 }
 
 }  // namespace

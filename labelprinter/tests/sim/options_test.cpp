@@ -14,7 +14,7 @@ std::expected<ProgramOptions, std::string> parse(std::vector<std::string_view> a
 TEST(SimOptions, EveryOptionReachesTheConfiguration) {
   auto parsed = parse({"--out", "/tmp/pages", "--connect-result", "90", "--model-id", "0x1300", "--garbage", "--split",
                        "--heartbeat-noise", "--silent-after", "12", "--silent-to", "A3", "--late-ms", "6000",
-                       "--hangup-after-rows", "5", "--status-polls", "4", "--exit-on-eof"});
+                       "--hangup-after-rows", "5", "--status-polls", "4", "--stall-after", "2", "--exit-on-eof"});
   ASSERT_TRUE(parsed) << parsed.error();
   const auto& c = parsed->config;
   EXPECT_EQ(parsed->out_dir, std::filesystem::path("/tmp/pages"));
@@ -26,6 +26,7 @@ TEST(SimOptions, EveryOptionReachesTheConfiguration) {
   EXPECT_EQ(c.faults.late, 6000ms);
   EXPECT_EQ(c.hangup_after_rows, 5u);
   EXPECT_EQ(c.status_polls, 4u);
+  EXPECT_EQ(c.stall_after_copies, 2u);
   EXPECT_TRUE(parsed->exit_on_stdin_eof);
   EXPECT_FALSE(parsed->help);
 }

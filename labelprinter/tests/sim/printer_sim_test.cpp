@@ -401,6 +401,36 @@ TEST(PrinterSimFaults, HangsUpAfterKRowPacketsAndIgnoresTheRest) {
   EXPECT_TRUE(feed_packet(sim, b::connect()).empty());
 }
 
+// A host that leaves after a page size without print end has left the
+// printer mid-job: the next connect starts afresh but reports it, and so does
+// the end of the session; a closed job or a printer that hung up itself is
+// no fault of the host.
+TEST(PrinterSimFaults, AJobLeftWithoutPrintEndIsAViolation) {
+  const struct {
+    const char* name;
+    std::vector<Packet> requests;
+    bool hang_up;
+    std::size_t violations;
+  } cases[] = {
+      {"page size, then the next host connects", {b::set_page_size_6b(4, 8, 1), b::print_empty_row(0, 1), b::connect()}, false, 1},
+      {"page size, then the session ends", {b::set_page_size_6b(1, 8, 1), b::print_empty_row(0, 1), b::page_end()}, false, 1},
+      {"closed with print end", {b::set_page_size_6b(1, 8, 1), b::print_empty_row(0, 1), b::page_end(), b::print_end()}, false, 0},
+      {"no page size at all", {b::connect(), b::print_start_7b(1), b::page_start()}, false, 0},
+      {"the printer hung up mid-rows", {b::set_page_size_6b(4, 8, 1), b::print_empty_row(0, 1)}, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrinterSim sim(with([&](SimConfig& config) {
+      if (c.hang_up) config.hangup_after_rows = 1;
+    }));
+    for (const auto& request : c.requests) feed_packet(sim, request);
+    sim.end_session();
+    EXPECT_EQ(sim.violations().size(), c.violations);
+    for (const auto& v : sim.violations()) EXPECT_NE(v.find("no print end"), std::string::npos) << v;
+  }
+}
+
+// The connect after an abandoned page starts a fresh page.
 TEST(PrinterSimFaults, ConnectStartsAFreshSessionDroppingAnAbandonedPage) {
   PrinterSim sim;
   feed_packet(sim, b::set_page_size_6b(4, 8, 1));
@@ -409,9 +439,22 @@ TEST(PrinterSimFaults, ConnectStartsAFreshSessionDroppingAnAbandonedPage) {
   feed_packet(sim, b::set_page_size_6b(1, 8, 1));
   feed_packet(sim, b::print_empty_row(0, 1));
   feed_packet(sim, b::page_end());
-  EXPECT_TRUE(sim.violations().empty());
   ASSERT_EQ(sim.pages().size(), 1u);
   EXPECT_EQ(sim.pages()[0].height, 1u);
+}
+
+// A jammed printer: the count stops at the stall and the progress stays
+// below 100, however often it is polled.
+TEST(PrinterSimStatus, AStallHoldsTheCountBelowTheCopies) {
+  PrinterSim sim(with([](SimConfig& c) { c.stall_after_copies = 1; }));
+  feed_packet(sim, b::set_page_size_6b(1, 8, 3));
+  feed_packet(sim, b::print_empty_row(0, 1));
+  feed_packet(sim, b::page_end());
+  for (int i = 0; i < 5; ++i) {
+    auto answers = feed_packet(sim, b::print_status());
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].data, (Bytes{0, 1, 50, 50}));
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <span>
+#include <stop_token>
 
 #include "labelprinter/packet.hpp"
 #include "labelprinter/transport.hpp"
@@ -31,11 +32,11 @@ class SimTransport {
     deliver(sim.feed(bytes));
     return {};
   }
-  Result<void> write_burst(std::span<const Packet> packets) {
+  Result<void> write_burst(std::span<const Packet> packets, std::stop_token = {}) {
     for (const auto& packet : packets) deliver(sim.feed(packet.to_bytes()));
     return {};
   }
-  Result<Packet> send_and_wait(const Packet& packet, std::chrono::milliseconds) {
+  Result<Packet> send_and_wait(const Packet& packet, std::chrono::milliseconds, std::stop_token = {}) {
     deliver(sim.feed(packet.to_bytes()));
     for (;;) {
       auto frame = drain_packet(rx);

@@ -22,6 +22,10 @@ PtyPrinter::PtyPrinter() {
     return;
   }
   port_name_ = name;
+  // Programs a test starts must not hold the printer's end of the line (nor
+  // keep the terminal alive after hang_up).
+  ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+  ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
 }
 
 PtyPrinter::~PtyPrinter() {

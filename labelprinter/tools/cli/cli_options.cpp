@@ -1,10 +1,10 @@
 #include "cli_options.hpp"
 
 #include <charconv>
-#include <limits>
 #include <optional>
 
 #include "labelprinter/path_text.hpp"
+#include "labelprinter/print_task.hpp"
 
 namespace labelprinter::cli {
 
@@ -59,7 +59,7 @@ std::expected<Command, std::string> parse_print(std::span<const std::string_view
         if (!density) return bad_value(arg, value);
         print.density = static_cast<std::uint8_t>(*density);
       } else if (arg == "--copies") {
-        auto copies = parse_number(value, 1, std::numeric_limits<std::uint16_t>::max());
+        auto copies = parse_number(value, 1, kMaxCopies);
         if (!copies) return bad_value(arg, value);
         print.copies = static_cast<std::uint16_t>(*copies);
       } else if (arg == "--label-type") {
@@ -118,14 +118,17 @@ std::string usage_text() {
          "  print   print a PNG image, shrunk to fit the label and centred\n"
          "\n"
          "print options:\n"
-         "  --address ADDRESS   auto (the only serial port; default), usb:PORT,\n"
+         "  --address ADDRESS   auto (the only printer on USB; default), usb:PORT,\n"
          "                      ble:ID or a bare Bluetooth LE ID\n"
          "  --label SIZE        50x30 (default), 40x30, 25x25 or WxH in millimetres\n"
          "  --density N         1 to 5 (default 3)\n"
-         "  --copies N          1 to 65535 (default 1), printed as one job\n"
+         "  --copies N          1 to 99 (default 1), printed as one job\n"
          "  --label-type N      1 to 255 (default 1)\n"
          "  --threshold N       gray values below N print (0 to 255, default 128)\n"
-         "  --help              show this text\n";
+         "  --help              show this text\n"
+         "\n"
+         "Ctrl-C during a job stops it: the printer is told to end the job, then the\n"
+         "tool exits with status 130.\n";
 }
 
 }  // namespace labelprinter::cli

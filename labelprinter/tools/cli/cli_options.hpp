@@ -13,12 +13,12 @@
 namespace labelprinter::cli {
 
 struct PrintArguments {
-  // "auto" (the only serial port), "usb:" + port, "ble:" + id, or a bare
+  // "auto" (the only printer on USB), "usb:" + port, "ble:" + id, or a bare
   // Bluetooth LE id.
   std::string address = "auto";
   LabelSize label = LabelSize::Size50x30{};
   std::uint8_t density = 3;          // 1..5
-  std::uint16_t copies = 1;          // 1..65535
+  std::uint16_t copies = 1;          // 1..kMaxCopies (99)
   std::uint8_t label_type = 1;       // 1..255
   std::uint8_t threshold = 128;      // gray values below it print
   std::filesystem::path image;

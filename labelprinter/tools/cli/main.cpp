@@ -1,7 +1,9 @@
 // labelprinter: list serial ports, scan for Bluetooth LE printers, print a
 // PNG image. Exit status 0 on success, 1 when the job fails, 2 on a usage
-// error.
+// error, 130 when an interrupt stopped the job.
 #include <cstdio>
+#include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -13,6 +15,7 @@
 #endif
 
 #include "cli_options.hpp"
+#include "interrupt.hpp"
 #include "labelprinter/address.hpp"
 #include "labelprinter/ble.hpp"
 #include "labelprinter/encoding.hpp"
@@ -49,20 +52,34 @@ int scan_printers(bool first) {
   return 0;
 }
 
+// How a job ended: its result, and the printer's last count of printed
+// labels if the status poll got that far.
+struct JobOutcome {
+  Result<void> result;
+  std::optional<std::uint16_t> counted;
+};
+
 template <RequestTransport T>
-Result<void> print_on(T transport, const EncodedImage& image, const PrintOptions& options) {
+JobOutcome print_on(T transport, const EncodedImage& image, const PrintOptions& options, std::stop_token stop) {
   Printer<T> printer(std::move(transport));  // dropping it closes the link
-  if (auto connected = printer.connect(); !connected) return connected;
-  PrintControl control;
-  if (options.copies > 1) {
-    control.on_pages = [](std::uint16_t printed, std::uint16_t copies) {
-      if (printed > 0) std::fprintf(stderr, "%u of %u printed\n", unsigned{printed}, unsigned{copies});
-    };
+  JobOutcome outcome{{}, std::nullopt};
+  if (auto connected = printer.connect(stop); !connected) {
+    outcome.result = stop.stop_requested() ? Result<void>(fail(NiimbotError::protocol(std::string(kPrintCancelledText))))
+                                           : connected;
+    return outcome;
   }
-  return print_b1(printer.transport(), *printer.profile(), image, options, steady_clock(), control);
+  PrintControl control{.on_pages = [&](std::uint16_t printed, std::uint16_t copies) {
+                         outcome.counted = printed;
+                         if (copies > 1 && printed > 0) {
+                           std::fprintf(stderr, "%u of %u printed\n", unsigned{printed}, unsigned{copies});
+                         }
+                       },
+                       .stop = std::move(stop)};
+  outcome.result = print_b1(printer.transport(), *printer.profile(), image, options, steady_clock(), control);
+  return outcome;
 }
 
-int print_image(const PrintArguments& args) {
+int print_image(const PrintArguments& args, const InterruptStop& interrupt) {
   auto picture = load_png(args.image);
   if (!picture) return fail_with(path_to_utf8(args.image) + ": " + picture.error().message());
   auto fitted = fit_to_label(*picture, args.label);
@@ -81,10 +98,22 @@ int print_image(const PrintArguments& args) {
     } else {
       via = "ble:" + std::string(address.name);
     }
-    return print_on(std::move(transport), encoded, options);
+    return print_on(std::move(transport), encoded, options, interrupt.token());
   });
-  const Result<void> printed = opened ? std::move(*opened) : Result<void>(fail(opened.error()));
-  if (!printed) return fail_with(printed.error().display());
+  const JobOutcome outcome = opened ? std::move(*opened) : JobOutcome{fail(opened.error()), std::nullopt};
+  // How far the printer got, for any job that ends early.
+  const std::string progress = outcome.counted ? " after " + std::to_string(*outcome.counted) + " of " +
+                                                     std::to_string(options.copies) + " labels"
+                                               : std::string();
+  if (!outcome.result) {
+    const NiimbotError& error = outcome.result.error();
+    if (error == NiimbotError::protocol(std::string(kPrintCancelledText))) {
+      std::fprintf(stderr, "error: print cancelled%s\n", progress.c_str());
+    } else {
+      (void)fail_with((outcome.counted ? "stopped" + progress + ": " : std::string()) + error.display());
+    }
+    return interrupt.interrupted() ? kInterruptedExitCode : 1;
+  }
   std::printf("printed %s (%ux%u dots, %u %s) on %s\n", path_to_utf8(args.image).c_str(), unsigned{encoded.width},
               unsigned{encoded.height}, unsigned{args.copies}, args.copies == 1 ? "copy" : "copies", via.c_str());
   return 0;
@@ -109,7 +138,10 @@ int main(int argc, char** argv) {
     case Command::Kind::Help: std::printf("%s", usage_text().c_str()); return 0;
     case Command::Kind::List: return list_ports();
     case Command::Kind::Scan: return scan_printers(command->first);
-    case Command::Kind::Print: return print_image(command->print);
+    case Command::Kind::Print: {
+      const InterruptStop interrupt;  // before the job starts any thread
+      return print_image(command->print, interrupt);
+    }
   }
   return 2;
 }

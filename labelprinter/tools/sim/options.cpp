@@ -23,7 +23,9 @@ std::string usage_text() {
   return "usage: labelprinter-sim [options]\n"
          "Simulates a model 0x1200 label printer on a pseudo-terminal. The first line on\n"
          "standard output is the terminal's path; then one line \"page N WxH PATH\" per\n"
-         "printed page. Protocol violations go to standard error and make the exit status 1.\n"
+         "printed page. Protocol violations go to standard error and make the exit status 1;\n"
+         "a job left without print end after its page size is one, reported when the next\n"
+         "host connects or the simulator exits.\n"
          "Answers are sent only while a host has the port open; hosts may come and go.\n"
          "\n"
          "  --out DIR               save printed pages as DIR/page-N.png\n"
@@ -32,6 +34,7 @@ std::string usage_text() {
          "                          implies --connect-result 3 unless that is given\n"
          "  --model-id HEX          model id answered to the model query (default 1200)\n"
          "  --status-polls N        each copy is printed after N more status polls (default 1)\n"
+         "  --stall-after N         stop counting copies once N are out (a jam)\n"
          "  --garbage               junk bytes between answer frames\n"
          "  --split                 every answer frame in two writes with a pause\n"
          "  --heartbeat-noise       an unsolicited heartbeat answer before every answer\n"
@@ -101,6 +104,12 @@ std::expected<ProgramOptions, std::string> parse_options(std::span<const std::st
       auto number = parse_number<std::uint32_t>(*text, 10);
       if (!number || *number == 0) return bad(*text);
       options.config.status_polls = *number;
+    } else if (name == "--stall-after") {
+      auto text = value();
+      if (!text) return std::unexpected(text.error());
+      auto number = parse_number<std::uint32_t>(*text, 10);
+      if (!number) return bad(*text);
+      options.config.stall_after_copies = *number;
     } else if (name == "--late-ms") {
       auto text = value();
       if (!text) return std::unexpected(text.error());

@@ -38,6 +38,8 @@ std::uint16_t be16(const Bytes& data, std::size_t at) {
 
 Packet packet(std::uint8_t command, Bytes data) { return Packet{command, std::move(data)}; }
 
+constexpr const char* kJobLeftOpen = "job left open: a page size was sent but no print end followed";
+
 }  // namespace
 
 PrinterSim::PrinterSim(SimConfig config) : config_(config) {}
@@ -111,6 +113,8 @@ std::vector<Packet> PrinterSim::answer(const Packet& request) {
   switch (command) {
     case 0xC1:
       // A new session: whatever an earlier, abandoned job left is forgotten.
+      if (job_open_) violation(kJobLeftOpen);
+      job_open_ = false;
       page_.reset();
       page_ended_ = false;
       pages_in_job_ = 0;
@@ -143,6 +147,7 @@ std::vector<Packet> PrinterSim::answer(const Packet& request) {
       }
       page_.emplace(rows, columns);
       page_ended_ = false;
+      job_open_ = true;
       return {packet(0x14, {0x01})};
     }
     case 0x84: take_row(request); return {};
@@ -151,6 +156,7 @@ std::vector<Packet> PrinterSim::answer(const Packet& request) {
       return {packet(0xE4, {0x01})};
     case 0xA3: return {answer_print_status()};
     case 0xF3:
+      job_open_ = false;
       page_ended_ = false;
       pages_in_job_ = 0;
       return {packet(0xF4, {0x01})};
@@ -185,9 +191,13 @@ Packet PrinterSim::answer_print_status() {
     ++polls_since_end_;
     const std::uint32_t needed = std::max<std::uint32_t>(config_.status_polls, 1);
     const std::uint32_t wanted = pages_in_job_ * std::max<std::uint32_t>(copies_, 1);
-    const std::uint32_t done = std::min(wanted, polls_since_end_ / needed);
+    std::uint32_t done = std::min(wanted, polls_since_end_ / needed);
+    const bool jammed = config_.stall_after_copies && done >= std::min(wanted, *config_.stall_after_copies) &&
+                        *config_.stall_after_copies < wanted;
+    if (jammed) done = *config_.stall_after_copies;
     printed = static_cast<std::uint16_t>(std::min<std::uint32_t>(done, 0xFFFF));
     progress = done == wanted ? 100
+               : jammed       ? 50
                               : static_cast<std::uint8_t>(std::min<std::uint32_t>(99, polls_since_end_ % needed * 100 / needed));
   }
   return packet(0xB3, {static_cast<std::uint8_t>(printed >> 8), static_cast<std::uint8_t>(printed & 0xFF),
@@ -210,6 +220,12 @@ void PrinterSim::take_row(const Packet& request) {
     for (auto& text : found) violation(std::move(text));
   }
   if (config_.hangup_after_rows && rows_ >= *config_.hangup_after_rows) hung_up_ = true;
+}
+
+void PrinterSim::end_session() {
+  // A printer that hung up itself left the job, not the host.
+  if (job_open_ && !hung_up_) violation(kJobLeftOpen);
+  job_open_ = false;
 }
 
 void PrinterSim::violation(std::string text) {

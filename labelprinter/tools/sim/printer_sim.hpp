@@ -55,6 +55,12 @@ class PrinterSim {
   // True once the configured number of row packets has arrived: the caller
   // should drop the link.
   bool hung_up() const { return hung_up_; }
+  // True between a page size and the print end that closes its job: a host
+  // that leaves then has left the printer mid-job, and it goes on printing.
+  bool job_open() const { return job_open_; }
+  // The host is gone for good (the simulator exits): a job still open is a
+  // violation, unless the simulator hung up itself.
+  void end_session();
 
  private:
   std::vector<Packet> answer(const Packet& request);
@@ -79,6 +85,7 @@ class PrinterSim {
   std::uint64_t frames_ = 0;  // well-formed frames received
   std::uint64_t rows_ = 0;    // row packets received
   bool hung_up_ = false;
+  bool job_open_ = false;
 };
 
 }  // namespace labelprinter::sim

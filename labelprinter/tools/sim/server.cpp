@@ -229,6 +229,7 @@ int serve(const ProgramOptions& options) {
     }
   }
 
+  sim.end_session();
   report_violations(sim, reported);
   ::close(signal_fd);
   return (sim.violations().empty() && !save_failed) ? 0 : 1;

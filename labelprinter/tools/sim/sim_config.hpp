@@ -30,6 +30,9 @@ struct SimConfig {
   // Each copy counts as printed after this many further status polls after
   // page end (1 = one per poll; the first copy at the first poll).
   std::uint32_t status_polls = 1;
+  // Stop counting once this many copies are out: the count stays there and
+  // the progress below 100, as a printer that has jammed reports it.
+  std::optional<std::uint32_t> stall_after_copies;
 
   AnswerFaults faults;
   // Answer only the first N well-formed frames received, then nothing.

@@ -260,7 +260,7 @@ Result<void> BleTransport::disconnect() {
   return central_->disconnect(peripheral);
 }
 
-Result<Bytes> BleTransport::wait_notification(Clock::duration timeout) {
+Result<Bytes> BleTransport::wait_notification(Clock::duration timeout, std::stop_token stop) {
   const auto deadline = clock_->now() + timeout;
   for (;;) {
     std::optional<Bytes> frame;
@@ -269,7 +269,7 @@ Result<Bytes> BleTransport::wait_notification(Clock::duration timeout) {
       frame = state_->received.next_frame();
     }
     if (frame) return std::move(*frame);
-    if (clock_->now() >= deadline) return fail(NiimbotError::timeout());
+    if (clock_->now() >= deadline || stop.stop_requested()) return fail(NiimbotError::timeout());
     clock_->sleep_for(kPollInterval);
   }
 }
@@ -278,16 +278,18 @@ Result<void> BleTransport::write_no_response(std::span<const std::uint8_t> bytes
   return central_->write_without_response(target_of(*state_), bytes);
 }
 
-Result<Packet> BleTransport::send_and_wait(const Packet& packet, Clock::duration timeout) {
+Result<Packet> BleTransport::send_and_wait(const Packet& packet, Clock::duration timeout, std::stop_token stop) {
   std::lock_guard command(*command_lock_);
   return transport_detail::exchange(
-      packet, timeout, *clock_, [this](std::span<const std::uint8_t> frame) { return write_no_response(frame); },
-      [this](Clock::duration remaining) { return wait_notification(remaining); });
+      packet, timeout, *clock_, stop,
+      [this](std::span<const std::uint8_t> frame) { return write_no_response(frame); },
+      [this](Clock::duration remaining, const std::stop_token& until) { return wait_notification(remaining, until); });
 }
 
-Result<void> BleTransport::write_burst(std::span<const Packet> packets) {
+Result<void> BleTransport::write_burst(std::span<const Packet> packets, std::stop_token stop) {
   std::lock_guard command(*command_lock_);
   for (const auto& packet : packets) {
+    if (stop.stop_requested()) return fail(NiimbotError::timeout());
     if (auto written = write_no_response(packet.to_bytes()); !written) return written;
   }
   return {};

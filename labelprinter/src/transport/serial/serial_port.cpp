@@ -3,12 +3,18 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <asio.hpp>
 #include <cerrno>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -116,7 +122,7 @@ Result<void> SerialPort::drain() {
   }
 }
 
-Result<Bytes> SerialPort::read_some(std::size_t max, std::chrono::milliseconds wait) {
+Result<Bytes> SerialPort::read_some(std::size_t max, std::chrono::milliseconds wait, bool* taken) {
   pollfd watch{impl_->port.native_handle(), POLLIN, 0};
   int ready = 0;
   do {
@@ -127,13 +133,73 @@ Result<Bytes> SerialPort::read_some(std::size_t max, std::chrono::milliseconds w
   if ((watch.revents & POLLNVAL) != 0) return fail(NiimbotError::from_system(std::make_error_code(std::errc::bad_file_descriptor)));
 
   // POLLIN, POLLHUP or POLLERR: the read itself returns the bytes, or the
-  // error (EIO, or end of file on a hung-up terminal) with its own text.
+  // error (EIO, or end of file on a hung-up terminal) with its own text. A
+  // plain read on the non-blocking descriptor: when another program reading
+  // the port took the bytes since the poll, it finds nothing and says so,
+  // where a blocking read would wait for the next bytes, perhaps for ever.
   Bytes buffer(max);
-  asio::error_code error;
-  const std::size_t got = impl_->port.read_some(asio::buffer(buffer), error);
-  if (error) return fail(NiimbotError::from_system(error));
-  buffer.resize(got);
+  ssize_t got = 0;
+  do {
+    got = ::read(watch.fd, buffer.data(), buffer.size());
+  } while (got < 0 && errno == EINTR);
+  if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+    if (taken != nullptr) *taken = true;
+    return Bytes{};
+  }
+  if (got < 0) return fail(system_error(errno));
+  if (got == 0) return fail(NiimbotError::from_system(asio::error::make_error_code(asio::error::eof)));
+  buffer.resize(static_cast<std::size_t>(got));
   return buffer;
+}
+
+namespace {
+
+// The pseudo-terminal index that /proc/PID/fdinfo/FD gives for a terminal
+// master ("tty-index:"), if FD is one.
+std::optional<unsigned> master_index(const std::filesystem::path& fdinfo) {
+  std::ifstream info(fdinfo);
+  for (std::string line; std::getline(info, line);) {
+    if (!line.starts_with("tty-index:")) continue;
+    unsigned index = 0;
+    const auto text = std::string_view(line).substr(line.find_first_not_of(" \t", 10));
+    if (std::from_chars(text.data(), text.data() + text.size(), index).ec == std::errc{}) return index;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> SerialPort::other_program() const {
+  struct stat own {};
+  if (::fstat(impl_->port.native_handle(), &own) != 0 || !S_ISCHR(own.st_mode)) return std::nullopt;
+  const int self = static_cast<int>(::getpid());
+  std::error_code error;
+  for (const auto& process : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = process.path().filename().string();
+    int pid = 0;
+    if (std::from_chars(name.data(), name.data() + name.size(), pid).ptr != name.data() + name.size() || pid == self) {
+      continue;
+    }
+    bool holds_port = false;
+    bool holds_master = false;  // the far end of this pseudo-terminal: the device, not a rival
+    std::error_code unreadable;  // another user's process, or one that just ended
+    for (const auto& fd : std::filesystem::directory_iterator(process.path() / "fd", unreadable)) {
+      struct stat target {};
+      if (::stat(fd.path().c_str(), &target) != 0 || !S_ISCHR(target.st_mode)) continue;
+      if (target.st_rdev == own.st_rdev) {
+        holds_port = true;
+      } else if (major(target.st_rdev) == 5 && minor(target.st_rdev) == 2) {  // /dev/ptmx
+        const auto index = master_index(process.path() / "fdinfo" / fd.path().filename());
+        holds_master = holds_master || (index && *index == minor(own.st_rdev) && major(own.st_rdev) >= 136 &&
+                                        major(own.st_rdev) <= 143);
+      }
+    }
+    if (!holds_port || holds_master) continue;
+    std::string command;
+    std::getline(std::ifstream(process.path() / "comm"), command);
+    return (command.empty() ? std::string("a program") : command) + ", process " + name;
+  }
+  return std::nullopt;
 }
 
 }  // namespace labelprinter::serial_detail

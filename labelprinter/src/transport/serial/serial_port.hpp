@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -35,9 +36,20 @@ class SerialPort {
   Result<void> write_all(std::span<const std::uint8_t> bytes);
   // Waits until everything written has left the port, at most kWriteTimeout.
   Result<void> drain();
-  // Up to `max` bytes; empty when nothing arrived within `wait`. A port whose
-  // peer hung up or that vanished is an error, never an empty read.
-  Result<Bytes> read_some(std::size_t max, std::chrono::milliseconds wait);
+  // Up to `max` bytes; empty when nothing arrived within `wait`. Never
+  // blocks past `wait`: when the port says it has bytes but another reader
+  // of the same port took them first, the read is empty and `taken` (if
+  // given) is set. A port whose peer hung up or that vanished is an error,
+  // never an empty read.
+  Result<Bytes> read_some(std::size_t max, std::chrono::milliseconds wait, bool* taken = nullptr);
+
+  // Another program that has this port open, as "cat, process 1234"; none
+  // when there is none or it cannot be told (other users' processes, no
+  // /proc, Windows, where the port is never shared). On a pseudo-terminal
+  // the program holding its master end is the device, not a rival. Looks
+  // through every process, so it is for explaining a failure, not for every
+  // read.
+  std::optional<std::string> other_program() const;
 
  private:
   struct Impl;

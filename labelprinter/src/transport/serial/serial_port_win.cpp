@@ -189,7 +189,9 @@ Result<void> SerialPort::drain() {
   }
 }
 
-Result<Bytes> SerialPort::read_some(std::size_t max, std::chrono::milliseconds wait) {
+// The port is opened without sharing, so no other reader can take bytes:
+// `taken` is never set.
+Result<Bytes> SerialPort::read_some(std::size_t max, std::chrono::milliseconds wait, bool* /*taken*/) {
   // MAXDWORD, MAXDWORD, N: return at once with what has arrived, else with
   // the first byte, else with nothing after N ms. N must not be 0 here.
   const DWORD wait_ms = static_cast<DWORD>(std::clamp<std::chrono::milliseconds::rep>(wait.count(), 1, 60'000));
@@ -214,5 +216,7 @@ Result<Bytes> SerialPort::read_some(std::size_t max, std::chrono::milliseconds w
   buffer.resize(got);
   return buffer;
 }
+
+std::optional<std::string> SerialPort::other_program() const { return std::nullopt; }
 
 }  // namespace labelprinter::serial_detail

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -32,7 +33,17 @@ std::string list_for_error(const std::vector<SerialDevice>& devices) {
   return text;
 }
 
+// `other` names the program when it is known: "cat, process 1234".
+NiimbotError port_in_use(const std::string& port_name, const std::optional<std::string>& other) {
+  return NiimbotError::transport("no answer on " + port_name + ": the port may be in use by another program" +
+                                 (other ? " (" + *other + ")" : std::string()));
+}
+
 }  // namespace
+
+bool is_printer_port(const SerialDevice& device) {
+  return device.description == describe_port(SerialPortKind::Usb, kPrinterUsbVendorId, kPrinterUsbProductId);
+}
 
 struct SerialTransport::State {
   std::string port_name;
@@ -68,18 +79,33 @@ Result<SerialTransport> SerialTransport::open(std::string_view address, Clock& c
 Result<SerialTransport> SerialTransport::open(std::string_view address, const PortLister& list_ports, Clock& clock) {
   std::string port_name(address);
   if (address == "auto") {
+    // Only the printer's own USB identity: a port of any other kind is some
+    // other device, and a job sent there fails late or does harm.
     auto devices = list_ports();
     if (!devices) return fail(devices.error());
     if (devices->empty()) return fail(NiimbotError::transport("no serial ports detected"));
-    if (devices->size() > 1) {
-      return fail(NiimbotError::transport("multiple serial ports detected; pass --address explicitly: " +
-                                          list_for_error(*devices)));
+    std::vector<SerialDevice> printers;
+    std::ranges::copy_if(*devices, std::back_inserter(printers), is_printer_port);
+    if (printers.empty()) {
+      return fail(NiimbotError::transport(
+          "no printer found (" + describe_port(SerialPortKind::Usb, kPrinterUsbVendorId, kPrinterUsbProductId) +
+          "); serial ports seen: " + list_for_error(*devices)));
     }
-    port_name = devices->front().port_name;
+    if (printers.size() > 1) {
+      return fail(NiimbotError::transport("multiple printers detected; pass --address explicitly: " +
+                                          list_for_error(printers)));
+    }
+    port_name = printers.front().port_name;
   }
 
   auto port = SerialPort::open(port_name);
-  if (!port) return fail(port.error());
+  if (!port) {
+    // The system's text alone ("No such file or directory") does not say
+    // which port; the busy message already does.
+    const std::string& text = port.error().message();
+    if (text.find(port_name) != std::string::npos) return fail(port.error());
+    return fail(NiimbotError::transport(port_name + ": " + text));
+  }
 
   auto state = std::make_unique<State>();
   state->port_name = std::move(port_name);
@@ -97,23 +123,36 @@ Result<void> SerialTransport::write_raw(std::span<const std::uint8_t> bytes) {
   return state_->port->port->drain();
 }
 
-Result<Bytes> SerialTransport::read_frame(Clock::duration timeout) {
+Result<Bytes> SerialTransport::read_frame(Clock::duration timeout, std::stop_token stop) {
   Clock& clock = *state_->clock;
   const auto deadline = clock.now() + timeout;
+  bool taken = false;  // the port had bytes that another reader took
   for (;;) {
     {
       std::lock_guard lock(state_->rx_mutex);
       if (auto frame = state_->rx_buffer.next_frame()) return std::move(*frame);
     }
     const auto now = clock.now();
-    if (now >= deadline) return fail(NiimbotError::timeout());
-    // Never wait on the port past the caller's deadline.
-    const auto wait = std::min(kPortReadTimeout, std::chrono::ceil<std::chrono::milliseconds>(deadline - now));
+    if (now >= deadline) {
+      // Silence, unless someone else on the port explains it: a reader that
+      // took bytes from under us, or another program that has it open.
+      std::optional<std::string> other;
+      if (!stop.stop_requested()) {
+        std::lock_guard lock(state_->port->mutex);
+        other = state_->port->port->other_program();
+      }
+      if (taken || other) return fail(port_in_use(state_->port_name, other));
+      return fail(NiimbotError::timeout());
+    }
+    if (stop.stop_requested()) return fail(NiimbotError::timeout());
+    // Never wait on the port past the caller's deadline, nor much past a stop.
+    auto wait = std::min(kPortReadTimeout, std::chrono::ceil<std::chrono::milliseconds>(deadline - now));
+    if (stop.stop_possible()) wait = std::min(wait, kStopLatency);
 
     Result<Bytes> chunk;
     {
       std::lock_guard lock(state_->port->mutex);
-      chunk = state_->port->port->read_some(kReadChunk, wait);
+      chunk = state_->port->port->read_some(kReadChunk, wait, &taken);
     }
     if (!chunk) return fail(chunk.error());
     if (!chunk->empty()) {
@@ -123,16 +162,18 @@ Result<Bytes> SerialTransport::read_frame(Clock::duration timeout) {
   }
 }
 
-Result<Packet> SerialTransport::send_and_wait(const Packet& packet, Clock::duration timeout) {
+Result<Packet> SerialTransport::send_and_wait(const Packet& packet, Clock::duration timeout, std::stop_token stop) {
   std::lock_guard command(*state_->command_lock);
   return transport_detail::exchange(
-      packet, timeout, *state_->clock, [this](std::span<const std::uint8_t> frame) { return write_raw(frame); },
-      [this](Clock::duration remaining) { return read_frame(remaining); });
+      packet, timeout, *state_->clock, stop,
+      [this](std::span<const std::uint8_t> frame) { return write_raw(frame); },
+      [this](Clock::duration remaining, const std::stop_token& until) { return read_frame(remaining, until); });
 }
 
-Result<void> SerialTransport::write_burst(std::span<const Packet> packets) {
+Result<void> SerialTransport::write_burst(std::span<const Packet> packets, std::stop_token stop) {
   std::lock_guard command(*state_->command_lock);
   for (std::size_t i = 0; i < packets.size(); ++i) {
+    if (stop.stop_requested()) return fail(NiimbotError::timeout());
     if (auto written = write_raw(packets[i].to_bytes()); !written) return written;
     if (i != 0 && i % kBurstPacing == 0) state_->clock->sleep_for(kBurstPause);
   }

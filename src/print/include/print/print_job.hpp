@@ -23,21 +23,25 @@ namespace tovira {
 std::expected<void, std::string> print_label(std::string_view address, const QrImage& qr, std::uint8_t density,
                                              LabelPreset preset, std::string_view first, std::string_view last);
 
-// The most labels one job prints from the window.
-inline constexpr std::uint16_t kMaxCopies = 99;
+// The most labels one job prints, as on the command line.
+using labelprinter::kMaxCopies;
 
 // How many labels a job prints and what its caller watches meanwhile.
 struct JobControl {
-  std::uint16_t copies = 1;  // 1..kMaxCopies from the window; sent as one page with this count
-  // Once requested the job ends before its next step, or between two copies,
-  // with "Print cancelled."
+  std::uint16_t copies = 1;  // 1..kMaxCopies; sent as one page with this count
+  // May be requested at any moment, from any thread: the job ends at once
+  // where it is. A printer that already has the page size is told to end
+  // the job (print end, a few seconds at most) before the job returns. The
+  // job then ends with "Print cancelled." only if no page was under way or
+  // the printer acknowledged the end; otherwise with a failure saying so.
   std::stop_token stop;
   // Called on the job's thread as the printer's count of printed labels
   // rises: printed so far, copies.
   std::function<void(std::uint16_t printed, std::uint16_t copies)> on_pages;
 };
 
-// The same, with every wait, deadline and pause of the job taken on `clock`.
+// The same, with every wait, deadline and pause of the job taken on `clock`
+// (which a stop runs out until the print sequence starts; see StopClock).
 std::expected<void, std::string> print_label(std::string_view address, const QrImage& qr, std::uint8_t density,
                                              LabelPreset preset, std::string_view first, std::string_view last,
                                              labelprinter::Clock& clock, const JobControl& job = {});

@@ -75,9 +75,9 @@ struct ScanProgress {
 // (its final result).
 using WorkerMessage = std::variant<PrintStatus, std::vector<PrinterDeviceEntry>, ScanProgress>;
 
-// The print job. It should give up between its steps, and between copies,
-// once `job.stop` is requested, and report the printed count through
-// `job.on_pages`.
+// The print job. Once `job.stop` is requested it should end where it is and
+// say how ("Print cancelled." only when nothing is left printing), and it
+// reports the printed count through `job.on_pages`.
 using PrintFunction = std::function<std::expected<void, std::string>(
     std::string_view address, const QrImage& qr, std::uint8_t density, LabelPreset preset, std::string_view first,
     std::string_view last, const JobControl& job)>;
@@ -143,8 +143,10 @@ struct PrintState {
   void start_print(const QrImage& qr, LabelPreset preset, std::string first, std::string last,
                    std::function<void()> request_repaint);
 
-  // Asks the running worker to stop. A print gives up between its steps (its
-  // waits end at once) and reports "Print cancelled."; a scan reports
+  // Asks the running worker to stop. A print ends where it is (its waits end
+  // at once), closes the printer's job with print end if a page was under
+  // way, and reports "Print cancelled." (or, when the printer did not
+  // acknowledge the end, a failure that says so); a scan reports
   // kScanCancelledMessage. The status stays busy until the worker reports.
   void cancel();
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <expected>
 #include <stop_token>
 #include <string>
@@ -17,6 +18,7 @@
 #include "labelprinter/raster.hpp"
 #include "labelprinter/transport.hpp"
 #include "print/print_job.hpp"
+#include "print/stop_clock.hpp"
 
 namespace tovira {
 
@@ -39,13 +41,19 @@ std::expected<void, std::string> check_label_size(const labelprinter::GrayImage&
 // request), connects (handshake, heartbeat), refuses a label without a dot
 // darker than 128 (after the handshake, before any job step), encodes at 128
 // and runs the print sequence. The transport is closed (dropped) before this
-// returns, whatever the outcome. Failures are the status-line message. Once
-// `job.stop` is requested no further step starts and no further copy is
-// waited for ("Print cancelled.").
+// returns, whatever the outcome. Failures are the status-line message; a
+// failure once the printer has counted labels says how many: "Print failed:
+// stopped after 1 of 3 labels: ...".
+//
+// Stopping: `clock` is the job's StopClock on `job.stop` (the transport was
+// opened on it), so a stop during the handshake runs its waits out. Before
+// the print sequence the clock is told to keep time, and the sequence stops
+// through `job.stop`: it closes the printer's job with print end, and only
+// when the printer acknowledged that (or no page was under way) is the
+// result "Print cancelled.".
 template <labelprinter::RequestTransport T>
 std::expected<void, std::string> print_with_transport(T transport, const labelprinter::RgbaImage& label,
-                                                      LabelPreset preset, std::uint8_t density,
-                                                      labelprinter::Clock& clock = labelprinter::steady_clock(),
+                                                      LabelPreset preset, std::uint8_t density, StopClock& clock,
                                                       const JobControl& job = {}) {
   const std::stop_token& stop = job.stop;
   const auto cancelled = [] { return std::unexpected(std::string(kPrintCancelledMessage)); };
@@ -57,7 +65,8 @@ std::expected<void, std::string> print_with_transport(T transport, const labelpr
   if (auto sized = check_label_size(gray, preset); !sized) return sized;
 
   if (stop.stop_requested()) return cancelled();
-  if (auto connected = printer.connect(); !connected) {
+  if (auto connected = printer.connect(stop); !connected) {
+    if (stop.stop_requested()) return cancelled();
     return std::unexpected("Handshake failed: " + connected.error().display());
   }
   if (!printer.profile()) return std::unexpected(std::string(kNoProfileMessage));
@@ -68,14 +77,26 @@ std::expected<void, std::string> print_with_transport(T transport, const labelpr
 
   const auto encoded = labelprinter::encode_gray(gray, labelprinter::kBlackThreshold);
   if (!encoded) return std::unexpected("Print failed: " + encoded.error().display());
+  // Keep time first, then look: a stop from here on reaches the sequence
+  // through its token, never through a clock that has run out.
+  clock.keep_time();
   if (stop.stop_requested()) return cancelled();
-  const labelprinter::PrintControl control{.on_pages = job.on_pages, .stop = stop};
-  if (auto printed = labelprinter::print_b1(printer.transport(), *printer.profile(), *encoded, options, clock, control);
-      !printed) {
-    if (stop.stop_requested()) return cancelled();
-    return std::unexpected("Print failed: " + printed.error().display());
+  std::optional<std::uint16_t> counted;  // the printer's last count of printed labels
+  labelprinter::PrintControl control{.on_pages = [&](std::uint16_t printed, std::uint16_t copies) {
+                                       counted = printed;
+                                       if (job.on_pages) job.on_pages(printed, copies);
+                                     },
+                                     .stop = stop};
+  auto printed = labelprinter::print_b1(printer.transport(), *printer.profile(), *encoded, options, clock, control);
+  if (printed) return {};
+  if (printed.error() == labelprinter::NiimbotError::protocol(std::string(labelprinter::kPrintCancelledText))) {
+    return cancelled();
   }
-  return {};
+  std::string message = "Print failed: ";
+  if (counted) {
+    message += "stopped after " + std::to_string(*counted) + " of " + std::to_string(options.copies) + " labels: ";
+  }
+  return std::unexpected(message + printed.error().display());
 }
 
 }  // namespace tovira
