@@ -2,20 +2,26 @@
 // are event driven: the loop sleeps in glfwWaitEvents and draws a few frames
 // after each event (ImGui settles hover and layout over two or three), so an
 // idle window costs nothing. Workers wake it with glfwPostEmptyEvent.
+// --help and --version answer before GLFW starts, so they need no display.
+#include <cstdio>
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <GLFW/glfw3.h>
 #include <imgui.h>
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
 
+#include "app/command_line.hpp"
 #include "app/fallback_fonts.hpp"
 #include "app/fonts.hpp"
 #include "app/frame_log.hpp"
 #include "app/gl_texture.hpp"
 #include "app/native_save_dialog.hpp"
+#include "app/parent_console.hpp"
 #include "app/startup_error.hpp"
 #include "app/tovira_app.hpp"
 #include "app/ui_common.hpp"
@@ -110,9 +116,28 @@ void apply_scale(GLFWwindow* window, float scale, const ImGuiStyle& base_style) 
                           GLFW_DONT_CARE, GLFW_DONT_CARE);
 }
 
+// Help or the version on standard output: exit status 0, or 1 when the text
+// could not be written.
+int run_command_line(tovira::StartAction action) {
+  tovira::use_parent_console();
+  const std::string text = action == tovira::StartAction::show_help ? tovira::help_text() : tovira::version_text();
+  std::fputs(text.c_str(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
-int main() {
+// Exit status 2 on a usage error, as the labelprinter tool does.
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const auto action = tovira::parse_command_line(args);
+  if (!action) {
+    tovira::use_parent_console();
+    std::fprintf(stderr, "%s\n", action.error().c_str());
+    return 2;
+  }
+  if (*action != tovira::StartAction::open_window) return run_command_line(*action);
+
   tovira::FrameLog frame_log;
   auto opened = open_window();
   if (!opened) {
