@@ -36,6 +36,10 @@ constexpr int kMinHeight = 600;
 constexpr int kFramesAfterEvent = 3;
 // While a text field is active the caret blinks (0.8 s on, 0.4 s off).
 constexpr double kCaretBlinkWait = 0.4;
+// The window's class on X11 (WM_CLASS, both parts): the desktop entry's
+// StartupWMClass names it, so docks group the window under the entry's icon
+// instead of the title, which GLFW would use otherwise.
+constexpr const char* kWindowClass = "tovira-qr";
 
 std::string g_glfw_error = "unknown error";
 
@@ -89,6 +93,12 @@ std::expected<Window, std::string> open_window() {
       glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
     }
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+    glfwWindowHintString(GLFW_X11_CLASS_NAME, kWindowClass);
+    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, kWindowClass);
+#ifdef GLFW_WAYLAND_APP_ID
+    // GLFW 3.4 and later; Debian 12's 3.3 runs under XWayland with the class above.
+    glfwWindowHintString(GLFW_WAYLAND_APP_ID, kWindowClass);
+#endif
     if (GLFWwindow* w = glfwCreateWindow(kInitialWidth, kInitialHeight, tovira::kAppName, nullptr, nullptr))
       return Window{w, a.glsl};
   }
