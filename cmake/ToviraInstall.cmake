@@ -15,7 +15,9 @@ set(packaging_dir ${PROJECT_SOURCE_DIR}/packaging)
 # -DTOVIRA_MAINTAINER="Name <address>".
 set(TOVIRA_MAINTAINER "Tovira QR developers <maintainers@tovira-qr.org>"
     CACHE STRING "Package maintainer, \"Name <e-mail address>\"")
-set(TOVIRA_HOMEPAGE "https://tovira-qr.org/" CACHE STRING "The project's home page (ends in /)")
+# The Windows notices' source offer still names this address; the Debian
+# package, its copyright file and the AppStream metadata carry no home page.
+set(TOVIRA_HOMEPAGE "https://tovira-qr.org/" CACHE STRING "Where the Windows notices say the sources are (ends in /)")
 
 if(TOVIRA_BUILD_GUI)
   install(TARGETS tovira-qr RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -62,7 +64,6 @@ endif()
 set(CPACK_PACKAGE_NAME tovira-qr)
 set(CPACK_PACKAGE_VENDOR "Tovira")
 set(CPACK_PACKAGE_CONTACT "${TOVIRA_MAINTAINER}")
-set(CPACK_PACKAGE_HOMEPAGE_URL "${TOVIRA_HOMEPAGE}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Emergency QR codes and labels for children")
 # One line each, within 80 columns once the control file indents them.
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
@@ -75,6 +76,8 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
 # The label's text falls back to these fonts for scripts and emoji that the
 # embedded font lacks.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-core, fonts-noto-cjk, fonts-noto-color-emoji")
+# Printing over Bluetooth LE goes through BlueZ; USB printing does without.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bluez")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

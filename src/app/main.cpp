@@ -2,20 +2,26 @@
 // are event driven: the loop sleeps in glfwWaitEvents and draws a few frames
 // after each event (ImGui settles hover and layout over two or three), so an
 // idle window costs nothing. Workers wake it with glfwPostEmptyEvent.
+// --help and --version answer before GLFW starts, so they need no display.
+#include <cstdio>
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <GLFW/glfw3.h>
 #include <imgui.h>
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
 
+#include "app/command_line.hpp"
 #include "app/fallback_fonts.hpp"
 #include "app/fonts.hpp"
 #include "app/frame_log.hpp"
 #include "app/gl_texture.hpp"
 #include "app/native_save_dialog.hpp"
+#include "app/parent_console.hpp"
 #include "app/startup_error.hpp"
 #include "app/tovira_app.hpp"
 #include "app/ui_common.hpp"
@@ -30,6 +36,10 @@ constexpr int kMinHeight = 600;
 constexpr int kFramesAfterEvent = 3;
 // While a text field is active the caret blinks (0.8 s on, 0.4 s off).
 constexpr double kCaretBlinkWait = 0.4;
+// The window's class on X11 (WM_CLASS, both parts): the desktop entry's
+// StartupWMClass names it, so docks group the window under the entry's icon
+// instead of the title, which GLFW would use otherwise.
+constexpr const char* kWindowClass = "tovira-qr";
 
 std::string g_glfw_error = "unknown error";
 
@@ -83,6 +93,12 @@ std::expected<Window, std::string> open_window() {
       glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
     }
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+    glfwWindowHintString(GLFW_X11_CLASS_NAME, kWindowClass);
+    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, kWindowClass);
+#ifdef GLFW_WAYLAND_APP_ID
+    // GLFW 3.4 and later; Debian 12's 3.3 runs under XWayland with the class above.
+    glfwWindowHintString(GLFW_WAYLAND_APP_ID, kWindowClass);
+#endif
     if (GLFWwindow* w = glfwCreateWindow(kInitialWidth, kInitialHeight, tovira::kAppName, nullptr, nullptr))
       return Window{w, a.glsl};
   }
@@ -110,9 +126,28 @@ void apply_scale(GLFWwindow* window, float scale, const ImGuiStyle& base_style) 
                           GLFW_DONT_CARE, GLFW_DONT_CARE);
 }
 
+// Help or the version on standard output: exit status 0, or 1 when the text
+// could not be written.
+int run_command_line(tovira::StartAction action) {
+  tovira::use_parent_console();
+  const std::string text = action == tovira::StartAction::show_help ? tovira::help_text() : tovira::version_text();
+  std::fputs(text.c_str(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
-int main() {
+// Exit status 2 on a usage error, as the labelprinter tool does.
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const auto action = tovira::parse_command_line(args);
+  if (!action) {
+    tovira::use_parent_console();
+    std::fprintf(stderr, "%s\n", action.error().c_str());
+    return 2;
+  }
+  if (*action != tovira::StartAction::open_window) return run_command_line(*action);
+
   tovira::FrameLog frame_log;
   auto opened = open_window();
   if (!opened) {
