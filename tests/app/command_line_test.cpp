@@ -33,7 +33,7 @@ TEST(CommandLine, ParsesOptionsAndRefusesAnythingElse) {
   };
   for (const Case& c : cases) {
     std::string joined;
-    for (const std::string_view arg : c.args) joined += "[" + std::string(arg) + "]";
+    for (const std::string_view arg : c.args) joined.append("[").append(arg).append("]");
     EXPECT_EQ(parse_command_line(c.args), c.want) << joined;
   }
 }

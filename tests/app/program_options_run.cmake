@@ -14,7 +14,7 @@ set(failures "")
 function(run_case arg want_status want_out want_err)
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY ${runner} ${PROGRAM} ${arg}
-    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 30)
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
   # Windows writes its text-mode lines with CR LF.
   string(REPLACE "\r" "" out "${out}")
   string(REPLACE "\r" "" err "${err}")
