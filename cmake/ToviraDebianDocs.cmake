@@ -26,10 +26,16 @@ string(REGEX REPLACE "^ -- .*  " "" newest_date "${newest}")
 execute_process(COMMAND date -d "${newest_date}" +%s OUTPUT_VARIABLE docs_epoch
                 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 
+# Every rule below makes the folder it writes into: Ninja creates an output's
+# folder by itself, Make does not.
+
 # _tovira_gzip(OUT IN): gzip -9n, as Debian wants for pages and changelogs
 # (no name or time in the header, so the bytes depend on the content only).
 function(_tovira_gzip out in)
-  add_custom_command(OUTPUT ${out} COMMAND sh -c "\"$0\" -9nc \"$1\" > \"$2\"" ${GZIP} ${in} ${out}
+  get_filename_component(out_dir ${out} DIRECTORY)
+  add_custom_command(OUTPUT ${out}
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
+                     COMMAND sh -c "\"$0\" -9nc \"$1\" > \"$2\"" ${GZIP} ${in} ${out}
                      DEPENDS ${in} VERBATIM)
 endfunction()
 
@@ -43,6 +49,7 @@ foreach(page IN LISTS manual_pages)
   set(roff ${docs_out}/man/${page}.1)
   add_custom_command(
     OUTPUT ${roff}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${docs_out}/man
     COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${docs_epoch} sh -c "\"$0\" < \"$1\" > \"$2\"" ${SCDOC}
             ${scd} ${roff}
     DEPENDS ${scd}

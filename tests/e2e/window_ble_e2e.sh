@@ -38,9 +38,8 @@ printer_label="Niimbot BLE (M2_H-1234)"
 # --- a private system bus with the fake BlueZ on it ---------------------------
 dbus-daemon --config-file="$bus_config" --nofork --print-address >"$work/bus.out" 2>"$work/bus.err" &
 bus_pid=$!
-for _ in $(seq 100); do [[ -s $work/bus.out ]] && break; sleep 0.05; done
-DBUS_SYSTEM_BUS_ADDRESS=$(head -n1 "$work/bus.out")
-[[ -n $DBUS_SYSTEM_BUS_ADDRESS ]] || fail "dbus-daemon gave no address"
+DBUS_SYSTEM_BUS_ADDRESS=$(first_line 10 "$work/bus.out") ||
+  fail "dbus-daemon gave no address within 10 s: $(cat "$work/bus.err")"
 export DBUS_SYSTEM_BUS_ADDRESS
 
 mkdir -p "$work/pages"
@@ -60,8 +59,8 @@ use_fresh_config
 TOVIRA_WIDGET_RECTS=$rects "$app" >"$work/app.out" 2>"$work/app.err" &
 app_pid=$!
 wait_for 30 "the first frame" has_rect "Generate QR Code"
-window=$(xdotool search --sync --pid "$app_pid" --name '^Tovira QR$' | head -n1)
-xdotool windowfocus --sync "$window"
+window=$(find_window --pid "$app_pid" --name '^Tovira QR$')
+focus "$window"
 
 # --- a short record: the name is all the form needs ----------------------------
 type_into() {  # type_into FIELD TEXT: ASCII only, checked, never retyped

@@ -33,8 +33,8 @@ TOVIRA_WIDGET_RECTS=$rects "$app" >"$work/app.out" 2>"$work/app.err" &
 app_pid=$!
 
 wait_for 30 "the first frame" has_rect "Generate QR Code"
-window=$(xdotool search --sync --pid "$app_pid" --name '^Tovira QR$' | head -n1)
-xdotool windowfocus --sync "$window"
+window=$(find_window --pid "$app_pid" --name '^Tovira QR$')
+focus "$window"
 
 # --- the record --------------------------------------------------------------
 first="Zoë"
@@ -95,13 +95,13 @@ save_as() {  # save_as BUTTON PATH STATUS_PREFIX
     sleep 0.2
   done
   sleep 0.5
-  xdotool windowfocus --sync "$dialog"
+  focus "$dialog"
   xdotool key --delay 50 ctrl+a
   xdotool type --delay 20 -- "$path"
   xdotool key --delay 50 Return
   wait_for 20 "the status '$status $path'" text_is export_status "$status $path"
   [[ -s $path ]] || fail "$path was not written"
-  xdotool windowfocus --sync "$window"
+  focus "$window"
 }
 save_as "Save QR as PNG" "$out/qr.png" "Saved QR code to"
 save_as "Save sticker layout" "$out/sticker.png" "Saved sticker layout to"
@@ -154,7 +154,7 @@ import -window root "$artifacts/single-column.png"
 text_is payload "$expected" || fail "the generated code did not survive the layout switch"
 
 # --- only the close button closes the window ----------------------------------------
-xdotool windowfocus --sync "$window"
+focus "$window"
 xdotool key --delay 50 ctrl+q
 sleep 0.5
 [[ $(awk '{ print $3 }' "/proc/$app_pid/stat" 2>/dev/null) =~ ^[RS]$ ]] || fail "Ctrl+Q closed the window"

@@ -3,19 +3,15 @@
 # the end-to-end scripts; the caller sets `rects`, `artifacts` and, once the
 # window is up, `window`.
 
+# shellcheck source=../processes.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../processes.sh"
+
 log() { printf 'e2e: %s\n' "$*" >&2; }
 fail() {
   log "FAIL: $*"
   import -window root "$artifacts/failure.png" 2>/dev/null || true
   [[ -f $rects ]] && cp "$rects" "$artifacts/failure-rects.txt"
   exit 1
-}
-
-stop() {  # stop one process we started, by pid, and reap it
-  local pid=$1
-  [[ -n $pid ]] || return 0
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
 }
 
 # Keys are matched as they are: a label such as "Niimbot BLE (M2)" is no pattern.
@@ -36,6 +32,16 @@ wait_for() {  # wait_for SECONDS DESCRIPTION COMMAND...
     sleep 0.1
   done
 }
+# find_window SEARCH-ARGS...: the first window xdotool finds, within 10 s.
+find_window() {
+  local found
+  found=$(bounded 10 "xdotool search $*" xdotool search --sync "$@" | head -n1) || true
+  [[ -n $found ]] || fail "no window matching '$*' within 10 s"
+  printf '%s' "$found"
+}
+focus() {  # focus WINDOW: gives it the keyboard, within 10 s
+  bounded 10 "xdotool windowfocus" xdotool windowfocus --sync "$1" || fail "window $1 took no focus within 10 s"
+}
 has_rect() { [[ -n "$(center_of "$1")" ]]; }
 text_is() { [[ "$(text_of "$1")" == "$2" ]]; }
 text_starts() { [[ "$(text_of "$1")" == "$2"* ]]; }
@@ -44,11 +50,11 @@ text_starts() { [[ "$(text_of "$1")" == "$2"* ]]; }
 # pages in $work/pages; sets sim_pid and pty.
 start_simulator() {
   mkdir -p "$work/pages"
+  # Its output file has one writer, the simulator; the pid comes from here.
   "$sim" --out "$work/pages" >"$work/sim.out" 2>"$work/sim.err" &
   sim_pid=$!
-  for _ in $(seq 100); do [[ -s $work/sim.out ]] && break; sleep 0.05; done
-  pty=$(head -n1 "$work/sim.out")
-  [[ -e $pty ]] || fail "the simulator gave no terminal path (got '$pty')"
+  pty=$(first_line 10 "$work/sim.out") || pty=""
+  [[ -e $pty ]] || fail "the simulator gave no terminal path within 10 s (got '$pty'): $(cat "$work/sim.err")"
 }
 
 # print_from_window SECONDS: scrolls the print panel (low in the right

@@ -33,8 +33,8 @@ print_and_read() {
   TOVIRA_WIDGET_RECTS=$rects "$app" >"$work/app.out" 2>"$work/app.err" &
   app_pid=$!
   wait_for 30 "the first frame" has_rect "Generate QR Code"
-  window=$(xdotool search --sync --pid "$app_pid" --name '^Tovira QR$' | head -n1)
-  xdotool windowfocus --sync "$window"
+  window=$(find_window --pid "$app_pid" --name '^Tovira QR$')
+  focus "$window"
 
   bind_keysyms "$first$last$parent" || fail "could not bind keys for the record's characters"
   sleep 0.3

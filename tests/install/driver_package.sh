@@ -22,7 +22,11 @@ fi
 # both ways of finding it), not the code generation: unoptimised and without
 # debug information, the driver compiles in a fraction of the time.
 quick_build=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS_RELEASE=-O0 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELEASE=-O0 -DNDEBUG")
-cmake -S "$repo/labelprinter" -B "$work/lp" "${quick_build[@]}" "${launcher[@]}" >/dev/null
+# CMake's default generator, as docs/building.md builds the driver alone
+# (CI exports CMAKE_GENERATOR=Ninja for its own trees).
+env -u CMAKE_GENERATOR cmake -S "$repo/labelprinter" -B "$work/lp" "${quick_build[@]}" "${launcher[@]}" >/dev/null
+grep -qx 'CMAKE_GENERATOR:INTERNAL=Unix Makefiles' "$work/lp/CMakeCache.txt" ||
+  { echo "driver_package: the driver was not configured with Unix Makefiles" >&2; exit 1; }
 cmake --build "$work/lp" -j"$(nproc)" >/dev/null
 cmake --install "$work/lp" --prefix "$work/lp-root" >/dev/null
 

@@ -17,7 +17,8 @@ done
 
 reads_back() {  # reads_back LANGUAGE FIRST LAST
   local language=$1 first=$2 last=$3 label="$artifacts/label-$1.png" crop="$artifacts/name-$1.png" text
-  "$wine_run" "$prefix" "$make_label" 'Z:'"$label" 'mailto:?body=OCR%20test' "$first" "$last" || return 1
+  bounded 120 "make_label.exe" "$wine_run" "$prefix" "$make_label" 'Z:'"$label" 'mailto:?body=OCR%20test' \
+    "$first" "$last" || return 1
   # The name column is the right 38 % of the 567-dot label.
   convert "$label" -gravity East -crop 38%x100%+0+0 +repage -rotate -90 -filter point -resize 300% \
     -bordercolor white -border 30 "$crop"

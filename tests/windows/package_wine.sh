@@ -133,8 +133,10 @@ trap cleanup EXIT
 cp -a "$shared_prefix/." "$prefix/"
 # No menu entries on this machine for the shortcut the installer makes.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-wine() { "$wine_run" "$prefix" "$@"; }
-settle() { WINEPREFIX="$prefix" timeout 120 "$wineserver" -w; }  # every process done, registry on disk
+wine() { bounded 120 "$(basename "$1") ${2:-}" "$wine_run" "$prefix" "$@"; }
+settle() {  # every process done, registry on disk
+  WINEPREFIX="$prefix" bounded 120 "the installer's Wine processes" "$wineserver" -w
+}
 
 started=$(date +%s.%N)
 rc=0

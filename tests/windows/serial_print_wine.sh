@@ -17,40 +17,57 @@ uri='mailto:?to=pd&subject=Wine%20test&body=Ada%20Lovelace%0APhone%3A%20555-0100
 # shellcheck source=checks.sh
 source "$(dirname "$0")/checks.sh"
 
+# Each Wine program gets a bound: one that hangs fails here, by name.
+wine_limit=120
+wine() { bounded "$wine_limit" "$(basename "$1") ${2:-}" "$wine_run" "$prefix" "$@"; }
+
 sim_pid=""
 holder_pid=""
 links=()
-release_holder() {  # lets port_tool go and waits until it has ended
+release_holder() {  # lets port_tool go; it must end within 30 s
   touch "$artifacts/release"
-  while read -r -t 70 line <&"$holder_out"; do echo "port_tool: $line"; done
+  local deadline=$((SECONDS + 30)) line
+  while alive "$holder_pid" && ((SECONDS < deadline)); do sleep 0.1; done
+  if alive "$holder_pid"; then
+    echo "FAILED: port_tool did not end within 30 s of its release" >&2
+    failures=$((failures + 1))
+    stop "$holder_pid"
+  fi
+  wait "$holder_pid" 2>/dev/null || true
+  # What it said after "holding"; a Wine process it left may keep the pipe open.
+  while read -r -t 1 line <&"$holder_out"; do echo "port_tool: $line"; done
   holder_pid=""
 }
-cleanup() {  # keeps the script's exit status; the simulator is no child of this shell
+cleanup() {  # keeps the script's exit status
   local status=$?
   [[ -n "$holder_pid" ]] && release_holder
-  [[ -n "$sim_pid" ]] && kill "$sim_pid" 2>/dev/null
+  stop "$sim_pid"
+  [[ -s $artifacts/sim.err ]] && echo "simulator's errors: $(cat "$artifacts/sim.err")" >&2
   for link in "${links[@]}"; do rm -f "$link"; done
   exit "$status"
 }
 trap cleanup EXIT
 
 # The label, made by the Windows code.
-"$wine_run" "$prefix" "$make_label" 'Z:'"$label" "$uri" Ada Lovelace
+wine "$make_label" 'Z:'"$label" "$uri" Ada Lovelace
 [[ -s "$label" ]] || { echo "FAILED: make_label.exe wrote no label" >&2; exit 1; }
 cp "$label" "$artifacts/label.png"  # for the commands below, split at spaces
 
-# The simulator prints its terminal's path first, then one line per page.
-exec {sim_out}< <("$sim" --out "$artifacts/pages" & echo "pid $!"; wait)
-read -r -t 10 first <&"$sim_out"
-sim_pid=${first#pid }
-read -r -t 10 pty <&"$sim_out"
-[[ "$pty" == /dev/pts/* ]] || { echo "FAILED: simulator gave no terminal ($pty)" >&2; exit 1; }
+# The simulator alone writes to the stream read here: its terminal's path
+# first, then one line per page. Its pid comes from this shell ($! of the
+# process substitution, which the simulator replaces), and its errors go to
+# a file, so that nothing of it holds CTest's output open.
+exec {sim_out}< <(exec "$sim" --out "$artifacts/pages" 2>"$artifacts/sim.err")
+sim_pid=$!
+read -r -t 10 pty <&"$sim_out" || pty=""
+[[ "$pty" == /dev/pts/* ]] ||
+  { echo "FAILED: the simulator gave no terminal within 10 s (got '$pty'): $(cat "$artifacts/sim.err")" >&2; exit 1; }
 
 print_via() {  # print_via COMN ADDRESS
   local port=$1 address=$2 link="$prefix/dosdevices/${1,,}" output page rc=0
   ln -sfn "$pty" "$link"
   links+=("$link")
-  output=$("$wine_run" "$prefix" "$tool" print --address "$address" 'Z:'"$label" 2>&1) || rc=$?
+  output=$(wine "$tool" print --address "$address" 'Z:'"$label" 2>&1) || rc=$?
   echo "$output" | tee -a "$artifacts/labelprinter.log"
   check "labelprinter.exe print --address $address exits 0" test "$rc" -eq 0
   check "it reports the port it printed on" grep -qF "on $address" <<<"$output"
@@ -69,19 +86,18 @@ link="$prefix/dosdevices/com5"
 ln -sfn "$pty" "$link"
 links+=("$link")
 job_settings="baud 115200 bits 8 parity 0 stop 0 cts 0 rts 1 outx 0 inx 0 null 0 dsr-sense 0 abort 0"
-"$wine_run" "$prefix" "$port_tool" spoil COM5
-stray=$("$wine_run" "$prefix" "$port_tool" settings COM5 | tr -d '\r')
+wine "$port_tool" spoil COM5
+stray=$(wine "$port_tool" settings COM5 | tr -d '\r')
 check "a stray program left other settings ($stray)" test "$stray" != "$job_settings"
-exec {holder_out}< <("$wine_run" "$prefix" "$port_tool" hold COM5 "Z:$artifacts/release" 2>&1 & echo "pid $!"; wait)
-read -r -t 10 first <&"$holder_out"
-holder_pid=${first#pid }
+exec {holder_out}< <(exec "$wine_run" "$prefix" "$port_tool" hold COM5 "Z:$artifacts/release" 2>&1)
+holder_pid=$!
 read -r -t 30 holding <&"$holder_out" || holding=""
 check "a job holds COM5" test "$(tr -d '\r' <<<"$holding")" = "holding COM5"
-settings=$("$wine_run" "$prefix" "$port_tool" settings COM5 | tr -d '\r')
+settings=$(wine "$port_tool" settings COM5 | tr -d '\r')
 check "the job set every line setting ($settings)" test "$settings" = "$job_settings"
 for address in 'usb:COM5' 'usb:\\.\com5'; do
   rc=0
-  output=$("$wine_run" "$prefix" "$tool" print --address "$address" "Z:$artifacts/label.png" 2>&1) || rc=$?
+  output=$(wine "$tool" print --address "$address" "Z:$artifacts/label.png" 2>&1) || rc=$?
   echo "$output" | tee -a "$artifacts/labelprinter.log"
   check "labelprinter.exe print --address $address fails while COM5 is held" test "$rc" -eq 1
   check "it says the port is busy" \
@@ -100,15 +116,17 @@ expected='error: transport error: Bluetooth LE printing is not available in the 
 for args in "print --address ble:AA:BB Z:$artifacts/label.png" "print --address C0:11:22 Z:$artifacts/label.png" "scan"; do
   rc=0
   # shellcheck disable=SC2086
-  output=$("$wine_run" "$prefix" "$tool" $args 2>&1) || rc=$?
+  output=$(wine "$tool" $args 2>&1) || rc=$?
   check "labelprinter.exe $args fails with exit status 1" test "$rc" -eq 1
   check "labelprinter.exe $args names the missing Bluetooth LE" test "$(tr -d '\r' <<<"$output")" = "$expected"
 done
 
 # Enumeration works under Wine (it has no USB serial devices to report).
 rc=0
-"$wine_run" "$prefix" "$tool" list >"$artifacts/list.txt" 2>&1 || rc=$?
+wine "$tool" list >"$artifacts/list.txt" 2>&1 || rc=$?
 check "labelprinter.exe list exits 0" test "$rc" -eq 0
+
+check "the simulator saw no protocol violation" test ! -s "$artifacts/sim.err"
 
 [[ $failures -eq 0 ]] || { echo "$failures check(s) failed" >&2; exit 1; }
 echo "all checks passed"

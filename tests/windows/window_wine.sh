@@ -35,7 +35,7 @@ cleanup() {
   stop "$sim_pid"
   [[ -n $com_link ]] && rm -f "$com_link"
   if [[ -n $saved_memory ]]; then printf '%s' "$saved_memory" >"$memory"; else rm -f "$memory"; fi
-  WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null || true
+  WINEPREFIX=$prefix bounded 30 "wineserver -k" /usr/lib/wine/wineserver -k 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -66,7 +66,7 @@ bind_keysyms "$first$last$parent$health$phone" || fail "could not bind keys for 
 # objects when it ends) stays out of the program's own error output.
 # A server kept alive for the other tests (-p) would never end by itself.
 WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null || true
-WINEPREFIX=$prefix /usr/lib/wine/wineserver -w || fail "the prefix's Wine server did not end"
+WINEPREFIX=$prefix bounded 30 "wineserver -w" /usr/lib/wine/wineserver -w || fail "the prefix's Wine server did not end"
 WINEPREFIX=$prefix /usr/lib/wine/wineserver -p 2>"$work/wineserver.err" ||
   fail "could not start a Wine server: $(cat "$work/wineserver.err")"
 started=$(date +%s.%N)
@@ -78,8 +78,8 @@ app_pid=$!
 wait_for 60 "the first frame" has_rect "Generate QR Code"
 first_frame=$(awk '$1 == "first_frame_unix_us" { print $2 }' "$work/frames.txt")
 log "first frame $(awk -v a="$started" -v b="$first_frame" 'BEGIN { printf "%.1f", b / 1e6 - a }') s after start"
-window=$(xdotool search --sync --name '^Tovira QR$' | head -n1)
-xdotool windowfocus --sync "$window"
+window=$(find_window --name '^Tovira QR$')
+focus "$window"
 sleep 0.5
 import -window "$window" "$artifacts/first-frame.png"
 # Without Bluetooth LE in the build, the print panel asks for USB only.
@@ -98,7 +98,7 @@ fill_form "First name" "$first" "Middle name" "" "Last name" "$last" "Nick name"
 wait_for 5 "a valid form" text_is form_errors ""
 click "Generate QR Code"
 wait_for 20 "the QR preview" text_starts payload "mailto:"
-expected=$("$wine_run" "$prefix" "$expected_tool" "${record[@]}" | tr -d '\r')
+expected=$(bounded 120 "e2e_expected_uri.exe" "$wine_run" "$prefix" "$expected_tool" "${record[@]}" | tr -d '\r')
 shown=$(text_of payload)
 [[ "$shown" == "$expected" ]] || fail "the window's link differs from the record's:
   shown:    $shown
@@ -120,7 +120,7 @@ while [[ -z $dialog ]]; do
 done
 sleep 1
 import -window root "$artifacts/save-dialog.png"
-xdotool windowfocus --sync "$dialog"
+focus "$dialog"
 # The name box has the keyboard and holds the proposed name; Wine's edit
 # control has no Ctrl+A, so the name is replaced by selecting to its end.
 xdotool key --delay 50 Home shift+End
@@ -128,7 +128,7 @@ type_text "$(windows_path "$saved")"
 xdotool key --delay 50 Return
 wait_for 30 "the saved status" text_is export_status "$(escaped "Saved QR code to $(windows_path "$saved")")"
 [[ -s $saved ]] || fail "$saved was not written"
-xdotool windowfocus --sync "$window"
+focus "$window"
 
 # --- printing to the remembered COM port --------------------------------------------
 print_from_window 90
