@@ -17,7 +17,6 @@ set(TOVIRA_MAINTAINER "Tovira QR developers <maintainers@tovira-qr.org>"
     CACHE STRING "Package maintainer, \"Name <e-mail address>\"")
 # The Windows notices' source offer still names this address; the Debian
 # package, its copyright file and the AppStream metadata carry no home page.
-set(TOVIRA_HOMEPAGE "https://tovira-qr.org/" CACHE STRING "Where the Windows notices say the sources are (ends in /)")
 
 if(TOVIRA_BUILD_GUI)
   install(TARGETS tovira-qr RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -86,8 +86,7 @@ if $names_only; then
 fi
 
 version=$(sed -n 's/.*kVersion = "\(.*\)";.*/\1/p' "$build/generated/tovira/version.hpp")
-homepage=$(sed -n 's/^TOVIRA_HOMEPAGE:STRING=//p' "$build/CMakeCache.txt")
-[[ -n $version && -n $homepage ]] || die "$build is no configured Tovira QR build"
+[[ -n $version ]] || die "$build is no configured Tovira QR build"
 rule=$(printf '%.0s=' {1..76})
 lgpl=""
 for name in "${shown[@]}"; do
@@ -106,7 +105,8 @@ licence as found in that source.
 
 Sources, and rebuilding with a modified library
 -----------------------------------------------
-The source of Tovira QR $version is available from $homepage.
+The source of Tovira QR $version is available on request from whoever
+gave you this package.
 Its script scripts/build-windows.sh builds each library whose section names
 an orig tarball from that tarball (pinned by SHA-256 in
 scripts/debian-sources.lock, one build recipe each in scripts/windows-deps.sh)
