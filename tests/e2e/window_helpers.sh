@@ -144,8 +144,11 @@ next_field() { xdotool key --delay 50 Tab; sleep 0.15; }
 # reads the press a frame later finds the key unbound and the character is
 # gone: a fault of the test harness, not of the program. Key repeat goes off
 # too: on a loaded machine a key can stay down past the repeat delay.
+# An X server that resets when its last client leaves (Xvfb without
+# -noreset) forgets both as soon as this helper disconnects if no other
+# client is connected; a fresh connection then checks that they held.
 bind_keysyms() {
-  python3 - "$1" <<'PY'
+  python3 - "$1" <<'PY' || return 1
 import ctypes, sys
 x = ctypes.cdll.LoadLibrary("libX11.so.6")
 x.XOpenDisplay.restype = ctypes.c_void_p
@@ -169,6 +172,28 @@ for keycode, c in zip(unbound[1:], characters):
 x.XAutoRepeatOff.argtypes = [ctypes.c_void_p]
 x.XAutoRepeatOff(display)
 x.XSync(display, 0)
+PY
+  python3 - "$1" <<'PY'
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x.XKeysymToKeycode.restype = ctypes.c_ubyte
+class KeyboardState(ctypes.Structure):
+    _fields_ = [("key_click_percent", ctypes.c_int), ("bell_percent", ctypes.c_int),
+                ("bell_pitch", ctypes.c_uint), ("bell_duration", ctypes.c_uint),
+                ("led_mask", ctypes.c_ulong), ("global_auto_repeat", ctypes.c_int),
+                ("auto_repeats", ctypes.c_char * 32)]
+x.XGetKeyboardControl.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+display = x.XOpenDisplay(None)
+missing = [c for c in sorted({c for c in sys.argv[1] if ord(c) > 0x7E})
+           if not x.XKeysymToKeycode(display, ord(c) if ord(c) < 0x100 else 0x01000000 | ord(c))]
+state = KeyboardState()
+x.XGetKeyboardControl(display, ctypes.byref(state))
+if missing:
+    sys.exit("the keys bound for %s are gone (did the X server reset?)" % " ".join("U+%04X" % ord(c) for c in missing))
+if state.global_auto_repeat:
+    sys.exit("key repeat is back on (did the X server reset?)")
 PY
 }
 

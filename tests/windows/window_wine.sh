@@ -11,8 +11,10 @@
 set -euo pipefail
 export LC_ALL=C.UTF-8  # ${text:i:1} must step through characters, not bytes
 
+# -noreset: the keys are bound before Wine connects, while no other client
+# is; a server that reset when that client left would forget them.
 if [[ -z "${TOVIRA_E2E_INSIDE_X:-}" ]]; then
-  exec env TOVIRA_E2E_INSIDE_X=1 xvfb-run -a -s "-screen 0 1280x960x24" bash "$0" "$@"
+  exec env TOVIRA_E2E_INSIDE_X=1 xvfb-run -a -s "-screen 0 1280x960x24 -noreset" bash "$0" "$@"
 fi
 
 wine_run=$1 prefix=$2 app=$3 expected_tool=$4 sim=$5 artifacts=$6
