@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../form/sample_record.hpp"
 #include "form/child_info.hpp"
 
 namespace tovira {
@@ -27,6 +28,8 @@ inline void PrintTo(const ChildInfo& info, std::ostream* out) {
 }  // namespace tovira
 
 namespace tovira::record_test {
+
+using tovira::ana_lee;
 
 // Every text field of the record, written out here rather than taken from the
 // library, so a field the format forgets shows up as a failed round trip.
@@ -51,30 +54,6 @@ inline constexpr std::array<std::string ChildInfo::*, 19> kTextFields{
     &ChildInfo::state,
     &ChildInfo::zip,
 };
-
-inline ChildInfo ana_lee() {
-  using namespace std::chrono_literals;
-  ChildInfo c;
-  c.first_name = "Ana";
-  c.last_name = "Lee";
-  c.nick_name = "Annie";
-  c.parent_guardian_name = "Sam Lee";
-  c.gender = "Girl";
-  c.date_of_birth = 2018y / std::chrono::March / 4d;
-  c.height_inches = "42";
-  c.weight_pounds = "40.5";
-  c.eyes = "brown";
-  c.hair = "black";
-  c.glasses = "no";
-  c.health_notes = "Peanut allergy\nCarries an inhaler";
-  c.primary_phone = "555 123 4567";
-  c.alternate_phones = "555-765-4321\n";
-  c.address = "12 Oak St";
-  c.city = "Springfield";
-  c.state = "IL";
-  c.zip = "62701";
-  return c;
-}
 
 // ana_lee() as a file holds it.
 inline constexpr const char* kAnaLeeText =
