@@ -27,7 +27,7 @@ quick_build=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS_RELEASE=-O0 -DNDEBUG" "
 env -u CMAKE_GENERATOR cmake -S "$repo/labelprinter" -B "$work/lp" "${quick_build[@]}" "${launcher[@]}" >/dev/null
 grep -qx 'CMAKE_GENERATOR:INTERNAL=Unix Makefiles' "$work/lp/CMakeCache.txt" ||
   { echo "driver_package: the driver was not configured with Unix Makefiles" >&2; exit 1; }
-cmake --build "$work/lp" -j"$(nproc)" >/dev/null
+cmake --build "$work/lp" -j1 >/dev/null
 cmake --install "$work/lp" --prefix "$work/lp-root" >/dev/null
 
 expected=$'555521010323aaaa\nUSB 3513:0002'
