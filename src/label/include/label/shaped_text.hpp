@@ -33,6 +33,11 @@ class TextFonts {
   const Font& at(std::size_t index) const { return fonts_[index]; }
   std::size_t size() const { return fonts_.size(); }
   const std::string& language() const { return language_; }
+  // The installed file font `index` was opened from; nullopt for the primary.
+  std::optional<fonts::FontFile> file(std::size_t index) const {
+    if (index == 0 || index > files_.size()) return std::nullopt;
+    return files_[index - 1];
+  }
 
   // The first font of the chain that maps every character of the grapheme
   // cluster (default-ignorable ones aside): 0 when the primary does,
