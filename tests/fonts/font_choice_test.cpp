@@ -2,6 +2,7 @@
 // language, on Linux with the fonts the test group installs. A row whose
 // font package is absent is skipped, saying which package it needs.
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -26,6 +27,14 @@ std::string family_of(const FontFile& file) {
   return out;
 }
 
+// The installed fonts as fontconfig lists them; its own configuration, freed
+// at exit (the library's default one is never freed).
+FcConfig* config() {
+  static const std::unique_ptr<FcConfig, decltype(&FcConfigDestroy)> loaded(FcInitLoadConfigAndFonts(),
+                                                                              &FcConfigDestroy);
+  return loaded.get();
+}
+
 // Whether a face of the family is installed (that draws all of `cluster`).
 bool installed(const char* family, std::u32string_view cluster = {}) {
   FcPattern* pattern = FcPatternCreate();
@@ -36,7 +45,7 @@ bool installed(const char* family, std::u32string_view cluster = {}) {
   if (!cluster.empty()) FcPatternAddCharSet(pattern, FC_CHARSET, chars);
   FcCharSetDestroy(chars);
   FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
-  FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+  FcFontSet* fonts = FcFontList(config(), pattern, objects);
   const bool found = fonts != nullptr && fonts->nfont > 0;
   if (fonts != nullptr) FcFontSetDestroy(fonts);
   FcObjectSetDestroy(objects);
