@@ -185,6 +185,31 @@ std::size_t grapheme_cluster_end(std::u32string_view text, std::size_t start) {
   return text.size();
 }
 
+std::vector<ScriptTag> resolved_scripts(std::u32string_view text) {
+  const auto weak = [](ScriptTag s) { return s == kScriptCommon || s == kScriptInherited || s == kScriptUnknown; };
+  std::vector<ScriptTag> scripts(text.size(), kScriptCommon);
+  ScriptTag last = kScriptCommon;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const ScriptTag s = script_of(text[i]);
+    if (!weak(s)) last = s;
+    scripts[i] = weak(s) ? last : s;
+  }
+  const auto first = std::find_if(scripts.begin(), scripts.end(), [](ScriptTag s) { return s != kScriptCommon; });
+  if (first != scripts.end()) std::fill(scripts.begin(), first, *first);
+  return scripts;
+}
+
+std::vector<TextCluster> font_clusters(std::u32string_view text) {
+  const std::vector<ScriptTag> scripts = resolved_scripts(text);
+  std::vector<TextCluster> out;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = grapheme_cluster_end(text, start);
+    out.push_back({start, end, is_emoji_cluster(text.substr(start, end - start)) ? kScriptEmoji : scripts[start]});
+    start = end;
+  }
+  return out;
+}
+
 bool is_default_ignorable(char32_t c) {
   return c == 0x00AD || c == 0x034F || c == 0x061C || in(c, 0x115F, 0x1160) || in(c, 0x17B4, 0x17B5) ||
          in(c, 0x180B, 0x180F) || in(c, 0x200B, 0x200F) || in(c, 0x202A, 0x202E) || in(c, 0x2060, 0x206F) ||

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include <fribidi.h>
-#include <hb.h>
 
 #include "text/utf8.hpp"
 
@@ -69,30 +68,13 @@ float TextFonts::scale(std::size_t index, float size) const {
 
 namespace {
 
-hb_unicode_funcs_t* unicode() { return hb_unicode_funcs_get_default(); }
-
 struct Run {
   std::size_t start = 0;
   std::size_t length = 0;
   FriBidiLevel level = 0;
-  hb_script_t script = HB_SCRIPT_COMMON;
+  fonts::ScriptTag script = fonts::kScriptCommon;
   std::size_t font = 0;
 };
-
-// Scripts for each character, Common and Inherited ones taking the script
-// of the character before (or, at the start, of the first one after).
-std::vector<hb_script_t> resolved_scripts(const std::u32string& text) {
-  std::vector<hb_script_t> scripts(text.size(), HB_SCRIPT_COMMON);
-  hb_script_t last = HB_SCRIPT_COMMON;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const hb_script_t s = hb_unicode_script(unicode(), text[i]);
-    if (s != HB_SCRIPT_COMMON && s != HB_SCRIPT_INHERITED && s != HB_SCRIPT_UNKNOWN) last = s;
-    scripts[i] = (s == HB_SCRIPT_COMMON || s == HB_SCRIPT_INHERITED || s == HB_SCRIPT_UNKNOWN) ? last : s;
-  }
-  const auto first = std::find_if(scripts.begin(), scripts.end(), [](hb_script_t s) { return s != HB_SCRIPT_COMMON; });
-  if (first != scripts.end()) std::fill(scripts.begin(), first, *first);
-  return scripts;
-}
 
 std::vector<FriBidiLevel> embedding_levels(const std::u32string& text, bool& right_to_left) {
   const auto n = static_cast<FriBidiStrIndex>(text.size());
@@ -143,28 +125,25 @@ ShapedLine shape_line(const TextFonts& fonts, std::string_view line) {
   if (text.empty()) return shaped;
 
   const std::vector<FriBidiLevel> levels = embedding_levels(text, shaped.right_to_left);
-  const std::vector<hb_script_t> scripts = resolved_scripts(text);
+  const std::vector<fonts::ScriptTag> scripts = fonts::resolved_scripts(text);
 
   // One font per grapheme cluster.
   std::vector<std::size_t> font_of(text.size(), 0);
-  for (std::size_t start = 0; start < text.size();) {
-    const std::size_t end = fonts::grapheme_cluster_end(text, start);
-    const std::u32string_view cluster = std::u32string_view(text).substr(start, end - start);
-    const fonts::ScriptTag script = fonts::is_emoji_cluster(cluster) ? fonts::kScriptEmoji : static_cast<fonts::ScriptTag>(scripts[start]);
-    std::optional<std::size_t> chosen = fonts.font_for_cluster(cluster, script);
+  for (const fonts::TextCluster& c : fonts::font_clusters(text)) {
+    const std::u32string_view cluster = std::u32string_view(text).substr(c.start, c.end - c.start);
+    std::optional<std::size_t> chosen = fonts.font_for_cluster(cluster, c.script);
     if (!chosen) {
       // No font draws the whole cluster: its base's font draws what it can,
       // and only what no font draws is reported.
-      for (const char32_t c : cluster) {
-        if (fonts::is_default_ignorable(c)) continue;
-        const std::optional<std::size_t> own = fonts.font_for(c);
-        if (!own) shaped.missing += c;
+      for (const char32_t ch : cluster) {
+        if (fonts::is_default_ignorable(ch)) continue;
+        const std::optional<std::size_t> own = fonts.font_for(ch);
+        if (!own) shaped.missing += ch;
         if (!chosen) chosen = own.value_or(0);
       }
     }
-    std::fill(font_of.begin() + static_cast<std::ptrdiff_t>(start), font_of.begin() + static_cast<std::ptrdiff_t>(end),
-              chosen.value_or(0));
-    start = end;
+    std::fill(font_of.begin() + static_cast<std::ptrdiff_t>(c.start),
+              font_of.begin() + static_cast<std::ptrdiff_t>(c.end), chosen.value_or(0));
   }
 
   std::vector<Run> runs;

@@ -78,5 +78,31 @@ TEST(Scripts, ScriptsAndEmojiClusters) {
   EXPECT_FALSE(is_emoji_cluster(U"\u00E9"));
 }
 
+TEST(FontClusters, CommonAndInheritedCharactersTakeTheirNeighboursScript) {
+  struct Case {
+    std::u32string_view text;
+    std::vector<ScriptTag> scripts;  // one per cluster
+  };
+  const ScriptTag han = script_tag("Hani"), latin = script_tag("Latn"), hebrew = script_tag("Hebr");
+  const Case cases[] = {
+      {U"山、田", {han, han, han}},                       // punctuation between kanji asks for a Han face
+      {U"(山)", {han, han, han}},                         // at the start: the first script after it
+      {U"Ana נ", {latin, latin, latin, latin, hebrew}},
+      {U"Zoë🥜!", {latin, latin, latin, kScriptEmoji, latin}},
+      {U"12", {kScriptCommon, kScriptCommon}},
+  };
+  for (const Case& c : cases) {
+    std::vector<ScriptTag> scripts;
+    std::size_t end = 0;
+    for (const TextCluster& cluster : font_clusters(c.text)) {
+      EXPECT_EQ(cluster.start, end);
+      end = cluster.end;
+      scripts.push_back(cluster.script);
+    }
+    EXPECT_EQ(end, c.text.size());
+    EXPECT_EQ(scripts, c.scripts) << hex(c.text);
+  }
+}
+
 }  // namespace
 }  // namespace tovira::fonts

@@ -45,7 +45,8 @@ struct FontRequest {
 
 // Finds installed font files; one backend per platform (fontconfig on
 // Linux, the system's and the Noto fonts in the font folders on Windows).
-// Answers are cached; safe to call from several threads.
+// Answers are cached; safe to call from several threads. The user's
+// language is read once, when the finder is made.
 //
 // The choice, for both queries: among the fonts that map every character
 // asked for, first the faces the script prefers in the language (Noto Sans
@@ -68,6 +69,10 @@ class FontFinder {
   // should ask here, so that a base and its marks come from one font. The
   // default, for finders that only know characters, asks font_for() for the
   // cluster's first character that needs a glyph.
+  //
+  // To draw a text as the label does: nfc() it, cut it with font_clusters()
+  // and ask for each cluster that the embedded font does not draw whole
+  // with {cluster, its script, ""} (TextFonts in the label does exactly this).
   [[nodiscard]] virtual std::optional<FontFile> font_for_cluster(const FontRequest& request) const;
 };
 

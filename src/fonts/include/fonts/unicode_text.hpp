@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tovira::fonts {
 
@@ -44,6 +45,26 @@ std::size_t grapheme_cluster_end(std::u32string_view text, std::size_t start);
 // The Unicode Script property of `c` (kScriptCommon for digits and
 // punctuation, kScriptInherited for most combining marks).
 ScriptTag script_of(char32_t c);
+
+// The script of each character for itemising text into runs: Common and
+// Inherited characters (spaces, digits, punctuation, combining marks) take
+// the script of the character before them, or at the start of the text the
+// first one after; a text of Common characters only stays Common.
+std::vector<ScriptTag> resolved_scripts(std::u32string_view text);
+
+// One grapheme cluster of a text and the script its font is asked for in
+// (FontRequest::script): its resolved script, or kScriptEmoji for an emoji
+// cluster. [start, end) indexes the text's scalar values.
+struct TextCluster {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  ScriptTag script = 0;
+};
+
+// The clusters of an NFC text, in order, covering all of it. The label
+// (shape_line) and the window cut text with this, so that both ask the
+// finder the same questions and get the same fonts.
+std::vector<TextCluster> font_clusters(std::u32string_view text);
 
 // Whether `c` is a format or selector character that a font need not draw:
 // joiners, variation selectors, bidi controls, soft hyphen, tags.
