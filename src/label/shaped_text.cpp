@@ -131,19 +131,24 @@ ShapedLine shape_line(const TextFonts& fonts, std::string_view line) {
   std::vector<std::size_t> font_of(text.size(), 0);
   for (const fonts::TextCluster& c : fonts::font_clusters(text)) {
     const std::u32string_view cluster = std::u32string_view(text).substr(c.start, c.end - c.start);
-    std::optional<std::size_t> chosen = fonts.font_for_cluster(cluster, c.script);
-    if (!chosen) {
-      // No font draws the whole cluster: its base's font draws what it can,
-      // and only what no font draws is reported.
-      for (const char32_t ch : cluster) {
-        if (fonts::is_default_ignorable(ch)) continue;
-        const std::optional<std::size_t> own = fonts.font_for(ch);
-        if (!own) shaped.missing += ch;
-        if (!chosen) chosen = own.value_or(0);
-      }
+    if (const std::optional<std::size_t> chosen = fonts.font_for_cluster(cluster, c.script)) {
+      std::fill(font_of.begin() + static_cast<std::ptrdiff_t>(c.start),
+                font_of.begin() + static_cast<std::ptrdiff_t>(c.end), *chosen);
+      continue;
     }
-    std::fill(font_of.begin() + static_cast<std::ptrdiff_t>(c.start),
-              font_of.begin() + static_cast<std::ptrdiff_t>(c.end), chosen.value_or(0));
+    // No font draws the whole cluster: as a last resort each character comes
+    // from a font of its own (selectors and joiners from the base's), and
+    // only what no font draws is reported and drawn as a box.
+    std::optional<std::size_t> base;
+    for (std::size_t i = c.start; i < c.end; ++i) {
+      if (fonts::is_default_ignorable(text[i])) continue;
+      const std::optional<std::size_t> own = fonts.font_for(text[i]);
+      if (!own) shaped.missing += text[i];
+      font_of[i] = own.value_or(0);
+      if (!base) base = font_of[i];
+    }
+    for (std::size_t i = c.start; i < c.end; ++i)
+      if (fonts::is_default_ignorable(text[i])) font_of[i] = base.value_or(0);
   }
 
   std::vector<Run> runs;

@@ -67,6 +67,18 @@ TEST(FontChoice, ABaseAndItsMarksComeFromOneFont) {
   }
 }
 
+// Needs the installed fonts (Noto core): Javanese ꦧ with an acute accent,
+// which no single font has.
+TEST(FontChoice, AClusterNoFontHasWholeIsSplitRatherThanDrawnAsABox) {
+  const TextFonts fonts(load_label_font(), &fonts::system_font_finder(), "en-US");
+  ASSERT_FALSE(fonts::system_font_finder().font_for_cluster({U"\uA9A7\u0301", 0, "en-US"}).has_value())
+      << "an installed font draws the whole cluster; the case shows nothing here";
+  const ShapedLine shaped = shape_line(fonts, "\uA9A7\u0301");
+  EXPECT_EQ(shaped.missing, U"");
+  ASSERT_FALSE(shaped.glyphs.empty());
+  for (const PlacedGlyph& g : shaped.glyphs) EXPECT_NE(g.glyph.glyph, 0u) << "font " << g.font;
+}
+
 // Needs fonts-noto-cjk. The reader's language picks the face of a Han name:
 // 骨 has different forms in Chinese and Japanese.
 TEST(FontChoice, ChineseNamesTakeChineseFormsAndJapaneseNamesJapaneseOnes) {

@@ -85,8 +85,9 @@ struct ShapedLine {
 // embedded font's "é". Each grapheme cluster is drawn in one font: the first
 // of the chain that maps all of it, asked for with the cluster's script
 // (Common and Inherited characters take their neighbours'; emoji clusters
-// ask for an emoji font). When no font maps a whole cluster, its base's font
-// draws it and only the characters that no font draws are reported. The
+// ask for an emoji font). Only when no font maps a whole cluster is it
+// split, each character drawn by a font that has it; the characters no font
+// draws are reported (and drawn as the embedded font's box). The
 // paragraph direction is that of the first strong character (left to right
 // when there is none). Malformed UTF-8 reads as U+FFFD.
 ShapedLine shape_line(const TextFonts& fonts, std::string_view line);
