@@ -55,14 +55,15 @@ std::vector<const wchar_t*> han_files(std::string_view fontconfig_language) {
 }
 
 // The file names a Noto family ships under: "Noto Sans Arabic" in
-// NotoSansArabic-Regular.ttf (or .otf); the CJK faces in one collection.
+// NotoSansArabic-Regular.ttf (or .otf); the CJK faces in one collection or
+// one file per face.
 std::vector<std::wstring> noto_file_names(std::string_view family) {
   std::wstring stem;
   for (const char c : family)
     if (c != ' ') stem += static_cast<wchar_t>(c);
   if (family.starts_with("Noto Sans CJK "))
     return {L"NotoSansCJK-Regular.ttc", stem + L"-Regular.otf"};
-  return {stem + L"-Regular.ttf", stem + L"-Regular.otf"};
+  return {stem + L"-Regular.ttf", stem + L"-Regular.otf", stem + L".ttf"};  // NotoColorEmoji.ttf has no style
 }
 
 // Tried for every character after its script's own fonts.
