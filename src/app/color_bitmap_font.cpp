@@ -1,5 +1,7 @@
 #include "app/color_bitmap_font.hpp"
 
+#include "fonts/color_bitmap.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -29,11 +31,7 @@ bool src_init(ImFontAtlas*, ImFontConfig* src) {
       FT_New_Memory_Face(library(), static_cast<const FT_Byte*>(src->FontData), src->FontDataSize, src->FontNo,
                          &face) != 0)
     return false;
-  // The largest strike scales down best.
-  int best = -1;
-  for (int i = 0; i < face->num_fixed_sizes; ++i)
-    if (best < 0 || face->available_sizes[i].height > face->available_sizes[best].height) best = i;
-  if (best < 0 || FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0 || FT_Select_Size(face, best) != 0) {
+  if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0 || !fonts::select_largest_strike(face)) {
     FT_Done_Face(face);
     return false;
   }
@@ -123,13 +121,7 @@ bool load_glyph(ImFontAtlas* atlas, ImFontConfig* src, ImFontBaked* baked, void*
 }  // namespace
 
 bool is_color_bitmap_font(std::span<const char> bytes, int face_index) {
-  FT_Face face = nullptr;
-  if (library() == nullptr || FT_New_Memory_Face(library(), reinterpret_cast<const FT_Byte*>(bytes.data()),
-                                                 static_cast<FT_Long>(bytes.size()), face_index, &face) != 0)
-    return false;
-  const bool bitmaps_only = !FT_IS_SCALABLE(face) && FT_HAS_FIXED_SIZES(face) && FT_HAS_COLOR(face);
-  FT_Done_Face(face);
-  return bitmaps_only;
+  return fonts::is_color_bitmap_font({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, face_index);
 }
 
 const ImFontLoader* color_bitmap_font_loader() {

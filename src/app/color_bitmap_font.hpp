@@ -10,7 +10,8 @@ struct ImFontLoader;
 
 namespace tovira::ui {
 
-// Whether face `face_index` of the font file `bytes` is colour bitmaps only.
+// Whether face `face_index` of the font file `bytes` is colour bitmaps only
+// (fonts::is_color_bitmap_font, the rule the label uses too).
 bool is_color_bitmap_font(std::span<const char> bytes, int face_index);
 
 // For ImFontConfig::FontLoader of such a font. Runs on the thread that

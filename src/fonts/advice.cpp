@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "fonts/font_finder.hpp"
+#include "fonts/unicode_text.hpp"
 
 namespace tovira::fonts {
 
@@ -54,19 +55,29 @@ std::string utf8(char32_t c) {
   return out;
 }
 
+// "a", "b" or "c"
+std::string quoted_list(std::u32string_view chars, const char* last_joiner) {
+  std::string text;
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    if (i > 0) text += i + 1 == chars.size() ? last_joiner : ", ";
+    text += "\"" + utf8(chars[i]) + "\"";
+  }
+  return text;
+}
+
 }  // namespace
 
 std::span<const char32_t> fallback_sample_characters() { return kSamples; }
 
 std::string install_advice(char32_t c) {
-#ifdef _WIN32
+  if (is_undrawable_by_any_font(c)) return {};
   const auto v = static_cast<std::uint32_t>(c);
+#ifdef _WIN32
   for (const Range& r : kPackages)
     if (v >= r.first && v <= r.last && std::string_view(r.package) == "fonts-noto-color-emoji")
       return "install an emoji font (Noto Color Emoji)";
   return "install a Noto font for its script";
 #else
-  const auto v = static_cast<std::uint32_t>(c);
   for (const Range& r : kPackages)
     if (v >= r.first && v <= r.last) return std::string("install ") + r.package;
   return "install fonts-noto-core";
@@ -74,29 +85,42 @@ std::string install_advice(char32_t c) {
 }
 
 std::string missing_font_message(std::u32string_view missing) {
-  std::u32string seen;
+  std::u32string seen, helped, unhelped;
   std::vector<std::string> advice;
   for (const char32_t c : missing) {
     if (seen.find(c) != std::u32string::npos) continue;
     seen += c;
     std::string a = install_advice(c);
+    if (a.empty()) {
+      unhelped += c;
+      continue;
+    }
+    helped += c;
     if (std::find(advice.begin(), advice.end(), a) == advice.end()) advice.push_back(std::move(a));
   }
-  if (seen.empty()) return {};
-  std::string text = "No font on this computer draws ";
-  for (std::size_t i = 0; i < seen.size(); ++i) {
-    if (i > 0) text += i + 1 == seen.size() ? " or " : ", ";
-    text += "\"" + utf8(seen[i]) + "\"";
+  std::string text;
+  if (!helped.empty()) {
+    text = "No font on this computer draws " + quoted_list(helped, " or ") + "; ";
+    for (std::size_t i = 0; i < advice.size(); ++i) {
+      if (i > 0) text += i + 1 == advice.size() ? " and " : ", ";
+      // Later pieces of advice drop their own "install ".
+      const std::string_view a = advice[i];
+      text += i > 0 && a.starts_with("install ") ? a.substr(8) : a;
+    }
+    text += ".";
   }
-  text += "; ";
-  for (std::size_t i = 0; i < advice.size(); ++i) {
-    if (i > 0) text += i + 1 == advice.size() ? " and " : ", ";
-    // Later pieces of advice drop their own "install ".
-    const std::string_view a = advice[i];
-    text += i > 0 && a.starts_with("install ") ? a.substr(8) : a;
+  if (!unhelped.empty()) {
+    if (!text.empty()) text += " ";
+    text += quoted_list(unhelped, " and ") + " cannot be drawn: no font is made for " +
+            (unhelped.size() == 1 ? "it." : "them.");
   }
-  text += ".";
   return text;
+}
+
+std::optional<FontFile> FontFinder::font_for_cluster(const FontRequest& request) const {
+  for (const char32_t c : request.cluster)
+    if (!is_default_ignorable(c)) return font_for(c);
+  return std::nullopt;
 }
 
 const FontFinder& system_font_finder() {

@@ -16,6 +16,7 @@
 #include <hb-ot.h>
 #include <hb.h>
 
+#include "fonts/color_bitmap.hpp"
 #include "labelprinter/path_text.hpp"
 #include "labelprinter/numeric.hpp"
 
@@ -120,7 +121,7 @@ std::expected<Font, std::string> Font::open(const std::filesystem::path& path, i
   }
   impl->shaper = make_shaper(blob, face_index);
   // Colour bitmap fonts draw from one of their fixed sizes, scaled.
-  if (!FT_IS_SCALABLE(impl->face) && impl->face->num_fixed_sizes > 0) FT_Select_Size(impl->face, 0);
+  if (fonts::is_color_bitmap_face(impl->face)) fonts::select_largest_strike(impl->face);
   return finish(std::move(impl));
 }
 
@@ -193,7 +194,7 @@ std::vector<std::uint8_t> Font::coverage(std::uint32_t glyph, float scale, float
 
 std::optional<ColorGlyph> Font::color_glyph(std::uint32_t glyph) const {
   FT_Face face = impl_->face;
-  if (!FT_HAS_COLOR(face) || face->num_fixed_sizes == 0 || impl_->units_per_em == 0) return std::nullopt;
+  if (!fonts::is_color_bitmap_face(face) || impl_->units_per_em == 0) return std::nullopt;
   if (FT_Load_Glyph(face, glyph, FT_LOAD_COLOR) != 0) return std::nullopt;
   const FT_GlyphSlot slot = face->glyph;
   const FT_Bitmap& bitmap = slot->bitmap;
@@ -227,13 +228,16 @@ std::optional<ColorGlyph> Font::color_glyph(std::uint32_t glyph) const {
 }
 
 std::vector<ShapedGlyph> Font::shape(std::u32string_view text, std::size_t start, std::size_t length,
-                                     bool right_to_left, std::uint32_t script, bool plain) const {
+                                     bool right_to_left, std::uint32_t script, bool plain,
+                                     std::string_view language) const {
   hb_buffer_t* buffer = hb_buffer_create();
   hb_buffer_add_utf32(buffer, reinterpret_cast<const std::uint32_t*>(text.data()), static_cast<int>(text.size()),
                       static_cast<unsigned>(start), static_cast<int>(length));
   hb_buffer_set_direction(buffer, right_to_left ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
   hb_buffer_set_script(buffer, static_cast<hb_script_t>(script));
-  hb_buffer_set_language(buffer, hb_language_get_default());
+  hb_buffer_set_language(buffer, language.empty() ? hb_language_get_default()
+                                                 : hb_language_from_string(language.data(),
+                                                                           static_cast<int>(language.size())));
   hb_feature_t off[4];
   unsigned feature_count = 0;
   if (plain)

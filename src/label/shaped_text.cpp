@@ -1,37 +1,63 @@
 #include "label/shaped_text.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include <fribidi.h>
-#include <hb.h>
 
 #include "text/utf8.hpp"
 
 namespace tovira {
 
-TextFonts::TextFonts(Font primary, const fonts::FontFinder* finder) : finder_(finder) {
+TextFonts::TextFonts(Font primary, const fonts::FontFinder* finder, std::string language)
+    : finder_(finder), language_(std::move(language)) {
   fonts_.push_back(std::move(primary));
 }
 
-std::optional<std::size_t> TextFonts::font_for(char32_t c) const {
-  if (const auto hit = chosen_.find(c); hit != chosen_.end()) return hit->second;
+namespace {
+
+bool maps_all(const Font& font, std::u32string_view cluster) {
+  return std::all_of(cluster.begin(), cluster.end(),
+                     [&](char32_t c) { return fonts::is_default_ignorable(c) || font.glyph_index(c) != 0; });
+}
+
+}  // namespace
+
+std::optional<std::size_t> TextFonts::installed(const fonts::FontFile& file, std::u32string_view cluster) const {
+  const auto known = std::find(files_.begin(), files_.end(), file);
+  std::size_t index = 0;
+  if (known != files_.end()) {
+    index = static_cast<std::size_t>(known - files_.begin()) + 1;
+  } else {
+    auto opened = Font::open(file.path, file.face_index);
+    if (!opened) return std::nullopt;
+    fonts_.push_back(std::move(*opened));
+    files_.push_back(file);
+    index = fonts_.size() - 1;
+  }
+  // The finder read the font's character set; the font itself has the last word.
+  if (!maps_all(fonts_[index], cluster)) return std::nullopt;
+  return index;
+}
+
+std::optional<std::size_t> TextFonts::font_for_cluster(std::u32string_view cluster, fonts::ScriptTag script) const {
+  std::u32string key(cluster);
+  key += static_cast<char32_t>(script);
+  if (const auto hit = chosen_.find(key); hit != chosen_.end()) return hit->second;
   std::optional<std::size_t> index;
-  if (primary().glyph_index(c) != 0) {
+  if (maps_all(primary(), cluster)) {
     index = 0;
   } else if (finder_ != nullptr) {
-    if (const std::optional<fonts::FontFile> file = finder_->font_for(c)) {
-      const auto known = std::find(files_.begin(), files_.end(), *file);
-      if (known != files_.end()) {
-        index = static_cast<std::size_t>(known - files_.begin()) + 1;
-      } else if (auto opened = Font::open(file->path, file->face_index); opened && opened->glyph_index(c) != 0) {
-        fonts_.push_back(std::move(*opened));
-        files_.push_back(*file);
-        index = fonts_.size() - 1;
-      }
-    }
+    if (const std::optional<fonts::FontFile> file = finder_->font_for_cluster({cluster, script, language_}))
+      index = installed(*file, cluster);
   }
-  chosen_.emplace(c, index);
+  chosen_.emplace(std::move(key), index);
   return index;
+}
+
+std::optional<std::size_t> TextFonts::font_for(char32_t c) const {
+  const char32_t one[] = {c};
+  return font_for_cluster(std::u32string_view(one, 1), fonts::script_of(c));
 }
 
 float TextFonts::scale(std::size_t index, float size) const {
@@ -42,50 +68,13 @@ float TextFonts::scale(std::size_t index, float size) const {
 
 namespace {
 
-hb_unicode_funcs_t* unicode() { return hb_unicode_funcs_get_default(); }
-
-// Characters a font need not have: joiners, selectors, bidi controls. The
-// shaper hides them.
-bool ignorable(char32_t c) {
-  return c == 0x00AD || c == 0x034F || c == 0x061C || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
-         (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF || (c >= 0xFE00 && c <= 0xFE0F) ||
-         (c >= 0xE0000 && c <= 0xE0FFF);
-}
-
-// Whether `c` continues the cluster before it rather than starting one.
-bool continues_cluster(char32_t c, char32_t before) {
-  if (before == 0x200D) return true;  // joined by a zero width joiner (emoji sequences)
-  if (ignorable(c) || (c >= 0x1F3FB && c <= 0x1F3FF)) return true;  // selectors, skin tones
-  switch (hb_unicode_general_category(unicode(), c)) {
-    case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK:
-    case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
-    case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK: return true;
-    default: return false;
-  }
-}
-
 struct Run {
   std::size_t start = 0;
   std::size_t length = 0;
   FriBidiLevel level = 0;
-  hb_script_t script = HB_SCRIPT_COMMON;
+  fonts::ScriptTag script = fonts::kScriptCommon;
   std::size_t font = 0;
 };
-
-// Scripts for each character, Common and Inherited ones taking the script
-// of the character before (or, at the start, of the first one after).
-std::vector<hb_script_t> resolved_scripts(const std::u32string& text) {
-  std::vector<hb_script_t> scripts(text.size(), HB_SCRIPT_COMMON);
-  hb_script_t last = HB_SCRIPT_COMMON;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const hb_script_t s = hb_unicode_script(unicode(), text[i]);
-    if (s != HB_SCRIPT_COMMON && s != HB_SCRIPT_INHERITED && s != HB_SCRIPT_UNKNOWN) last = s;
-    scripts[i] = (s == HB_SCRIPT_COMMON || s == HB_SCRIPT_INHERITED || s == HB_SCRIPT_UNKNOWN) ? last : s;
-  }
-  const auto first = std::find_if(scripts.begin(), scripts.end(), [](hb_script_t s) { return s != HB_SCRIPT_COMMON; });
-  if (first != scripts.end()) std::fill(scripts.begin(), first, *first);
-  return scripts;
-}
 
 std::vector<FriBidiLevel> embedding_levels(const std::u32string& text, bool& right_to_left) {
   const auto n = static_cast<FriBidiStrIndex>(text.size());
@@ -129,45 +118,37 @@ void to_visual_order(std::vector<Run>& runs) {
 
 ShapedLine shape_line(const TextFonts& fonts, std::string_view line) {
   ShapedLine shaped;
-  std::u32string text;
-  for (char32_t c : Utf8Scalars(line)) text += c;
+  std::u32string decoded;
+  for (char32_t c : Utf8Scalars(line)) decoded += c;
+  shaped.text = fonts::nfc(decoded);
+  const std::u32string& text = shaped.text;
   if (text.empty()) return shaped;
 
   const std::vector<FriBidiLevel> levels = embedding_levels(text, shaped.right_to_left);
-  const std::vector<hb_script_t> scripts = resolved_scripts(text);
+  const std::vector<fonts::ScriptTag> scripts = fonts::resolved_scripts(text);
 
-  // A font per cluster: the font of its first character that draws, when that
-  // font draws the whole cluster; else the first of the cluster's fonts that
-  // does; the primary (and a missing glyph) when no font draws its base.
+  // One font per grapheme cluster.
   std::vector<std::size_t> font_of(text.size(), 0);
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = start + 1;
-    while (end < text.size() && continues_cluster(text[end], text[end - 1])) ++end;
-    std::vector<std::size_t> candidates;
-    bool base_drawn = false;
-    for (std::size_t i = start; i < end; ++i) {
-      if (ignorable(text[i])) continue;
-      const std::optional<std::size_t> f = fonts.font_for(text[i]);
-      if (!f) {
-        shaped.missing += text[i];
-        continue;
-      }
-      if (i == start) base_drawn = true;
-      if (std::find(candidates.begin(), candidates.end(), *f) == candidates.end()) candidates.push_back(*f);
+  for (const fonts::TextCluster& c : fonts::font_clusters(text)) {
+    const std::u32string_view cluster = std::u32string_view(text).substr(c.start, c.end - c.start);
+    if (const std::optional<std::size_t> chosen = fonts.font_for_cluster(cluster, c.script)) {
+      std::fill(font_of.begin() + static_cast<std::ptrdiff_t>(c.start),
+                font_of.begin() + static_cast<std::ptrdiff_t>(c.end), *chosen);
+      continue;
     }
-    std::size_t chosen = base_drawn ? candidates.front() : 0;
-    for (const std::size_t f : candidates) {
-      const bool draws_all = std::all_of(text.begin() + static_cast<std::ptrdiff_t>(start),
-                                         text.begin() + static_cast<std::ptrdiff_t>(end),
-                                         [&](char32_t c) { return ignorable(c) || fonts.at(f).glyph_index(c) != 0; });
-      if (draws_all) {
-        chosen = f;
-        break;
-      }
+    // No font draws the whole cluster: as a last resort each character comes
+    // from a font of its own (selectors and joiners from the base's), and
+    // only what no font draws is reported and drawn as a box.
+    std::optional<std::size_t> base;
+    for (std::size_t i = c.start; i < c.end; ++i) {
+      if (fonts::is_default_ignorable(text[i])) continue;
+      const std::optional<std::size_t> own = fonts.font_for(text[i]);
+      if (!own) shaped.missing += text[i];
+      font_of[i] = own.value_or(0);
+      if (!base) base = font_of[i];
     }
-    std::fill(font_of.begin() + static_cast<std::ptrdiff_t>(start), font_of.begin() + static_cast<std::ptrdiff_t>(end),
-              chosen);
-    start = end;
+    for (std::size_t i = c.start; i < c.end; ++i)
+      if (fonts::is_default_ignorable(text[i])) font_of[i] = base.value_or(0);
   }
 
   std::vector<Run> runs;
@@ -184,8 +165,10 @@ ShapedLine shape_line(const TextFonts& fonts, std::string_view line) {
   for (const Run& run : runs) {
     // The embedded font is set plain, without kerning or ligatures, as the
     // labels have always been; installed fonts get everything their script needs.
-    const std::vector<ShapedGlyph> glyphs =
-        fonts.at(run.font).shape(text, run.start, run.length, run.level % 2 == 1, run.script, run.font == 0);
+    const bool embedded = run.font == 0;
+    const std::vector<ShapedGlyph> glyphs = fonts.at(run.font).shape(
+        text, run.start, run.length, run.level % 2 == 1, run.script, embedded,
+        embedded ? std::string_view() : std::string_view(fonts.language()));
     for (const ShapedGlyph& g : glyphs) shaped.glyphs.push_back(PlacedGlyph{static_cast<std::uint32_t>(run.font), g});
   }
   return shaped;

@@ -14,13 +14,31 @@
 namespace tovira::fonts {
 namespace {
 
-TEST(MissingFontMessage, NamesEachCharacterOnceAndWhatToInstall) {
+std::string hex(std::u32string_view s) {
+  std::string out;
+  for (const char32_t c : s) out += std::to_string(static_cast<std::uint32_t>(c)) + " ";
+  return out;
+}
+
+TEST(Language, FromPosixLocales) {
+  struct Case {
+    std::string_view locale, language;
+  };
+  for (const Case& c : {Case{"zh_CN.UTF-8", "zh-CN"}, Case{"ja_JP.eucJP", "ja-JP"}, Case{"sr_RS@latin", "sr-RS"},
+                        Case{"de", "de"}, Case{"C", ""}, Case{"C.UTF-8", ""}, Case{"POSIX", ""}, Case{"", ""}})
+    EXPECT_EQ(language_from_posix_locale(c.locale), c.language) << c.locale;
+}
+
+TEST(MissingFontMessage, NamesEachCharacterOnceAndWhatToInstallWhereAPackageHelps) {
   struct Case {
     std::u32string_view missing;
     std::string message;
   };
   const Case cases[] = {
       {U"", ""},
+      // Unassigned, private-use: no package can help, and none is named.
+      {U"\u0378", "\"\u0378\" cannot be drawn: no font is made for it."},
+      {U"\uE000\u0378\uE000", "\"\uE000\" and \"\u0378\" cannot be drawn: no font is made for them."},
 #ifdef _WIN32
       {U"ꦧ", "No font on this computer draws \"ꦧ\"; install a Noto font for its script."},
 #else
@@ -28,9 +46,13 @@ TEST(MissingFontMessage, NamesEachCharacterOnceAndWhatToInstall) {
       {U"ꦧꦧꦺ", "No font on this computer draws \"ꦧ\" or \"ꦺ\"; install fonts-noto-core."},
       {U"山ꦧ🥜한", "No font on this computer draws \"山\", \"ꦧ\", \"🥜\" or \"한\"; install fonts-noto-cjk, "
                    "fonts-noto-core and fonts-noto-color-emoji."},
+      {U"山\U000F0000", "No font on this computer draws \"山\"; install fonts-noto-cjk. \"\U000F0000\" cannot be drawn: "
+                        "no font is made for it."},
 #endif
   };
-  for (const Case& c : cases) EXPECT_EQ(missing_font_message(c.missing), c.message);
+  for (const Case& c : cases) EXPECT_EQ(missing_font_message(c.missing), c.message) << hex(c.missing);
+  EXPECT_EQ(install_advice(U'\u0378'), "");
+  EXPECT_EQ(install_advice(U'\U0010FFFD'), "");
 }
 
 // Needs the fonts the test group installs (Noto core, CJK and colour emoji).

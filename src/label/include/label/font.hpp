@@ -97,9 +97,10 @@ class Font {
   // order: right to left runs come out reversed. `script` is an ISO 15924
   // tag as four letters packed big-endian ('Arab'). With `plain`, kerning
   // and ligatures are off, so a run measures exactly its characters'
-  // advances.
+  // advances. `language` (BCP 47) picks the language's forms where the font
+  // has them; empty leaves the shaper's default.
   std::vector<ShapedGlyph> shape(std::u32string_view text, std::size_t start, std::size_t length, bool right_to_left,
-                                 std::uint32_t script, bool plain) const;
+                                 std::uint32_t script, bool plain, std::string_view language = {}) const;
 
  private:
   struct Impl;
