@@ -48,7 +48,8 @@ class WorkQueue {
       Job job;
       {
         std::unique_lock lock(mutex_);
-        if (!wake_.wait(lock, stop, [this] { return !pending_.empty(); })) return;
+        wake_.wait(lock, stop, [this] { return !pending_.empty(); });
+        if (stop.stop_requested()) return;
         job = std::move(pending_.front());
         pending_.pop_front();
       }
