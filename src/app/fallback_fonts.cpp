@@ -1,19 +1,14 @@
 #include "app/fallback_fonts.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <utility>
 
 namespace tovira::ui {
 
 std::optional<FontBytes> read_font_file(const fonts::FontFile& file) {
-  std::error_code error;
-  const auto size = std::filesystem::file_size(file.path, error);
-  if (error || size == 0) return std::nullopt;
-  std::vector<char> bytes(size);
-  std::ifstream in(file.path, std::ios::binary);
-  if (!in.read(bytes.data(), static_cast<std::streamsize>(size))) return std::nullopt;
-  return FontBytes{file, std::move(bytes)};
+  std::optional<MappedFile> mapped = MappedFile::open(file.path);
+  if (!mapped) return std::nullopt;
+  return FontBytes{file, std::move(*mapped)};
 }
 
 FallbackFontLoader::FallbackFontLoader(std::function<const fonts::FontFinder&()> finder, std::function<void()> ready)

@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "app/mapped_file.hpp"
 #include "app/work_queue.hpp"
 #include "fonts/font_finder.hpp"
 
@@ -19,10 +20,10 @@ namespace tovira::ui {
 
 struct FontBytes {
   fonts::FontFile file;
-  std::vector<char> bytes;  // the whole file
+  MappedFile mapped;  // the whole file
 };
 
-// The file's contents; nullopt when it cannot be read or is empty.
+// The file, mapped; nullopt when it cannot be read or is empty.
 std::optional<FontBytes> read_font_file(const fonts::FontFile& file);
 
 class FallbackFontLoader {

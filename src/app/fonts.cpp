@@ -1,7 +1,11 @@
 #include "app/fonts.hpp"
 
 #include <algorithm>
+#include <deque>
+#include <map>
 #include <optional>
+#include <span>
+#include <utility>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -117,6 +121,48 @@ float em_matching_factor(const LineMetrics& body, const LineMetrics& fallback) {
   return static_cast<float>((body.units_per_em / body.line) * (fallback.line / fallback.units_per_em));
 }
 
+// --- fonts read from mapped files -----------------------------------------
+
+// ImGui copies the bytes of every font it is given. For a mapped font it is
+// given this instead, and the loader hands the mapping to the real loader
+// (FreeType's, or the colour bitmap one) when it opens the font.
+struct MappedSource {
+  const char* bytes = nullptr;
+  std::size_t size = 0;
+  bool (*open)(ImFontAtlas*, ImFontConfig*) = nullptr;
+};
+
+bool open_mapped(ImFontAtlas* atlas, ImFontConfig* src) {
+  const MappedSource source = *static_cast<const MappedSource*>(src->FontData);
+  void* const own = std::exchange(src->FontData, const_cast<char*>(source.bytes));
+  const int own_size = std::exchange(src->FontDataSize, static_cast<int>(source.size));
+  const bool opened = source.open(atlas, src);
+  src->FontData = own;
+  src->FontDataSize = own_size;
+  return opened;
+}
+
+// `inner` with open_mapped in front of its font opening.
+const ImFontLoader* mapped_loader(const ImFontLoader* inner) {
+  static std::map<const ImFontLoader*, ImFontLoader> loaders;
+  auto [entry, added] = loaders.try_emplace(inner, *inner);
+  if (added) {
+    // Per-source loaders may not have atlas-wide set-up; the atlas's own
+    // loader (FreeType) has done it.
+    entry->second.LoaderInit = nullptr;
+    entry->second.LoaderShutdown = nullptr;
+    entry->second.FontSrcInit = open_mapped;
+  }
+  return &entry->second;
+}
+
+// The mapped files of merged fonts: they must outlive the atlas, which
+// lives until ImGui's context goes, just before the program ends.
+std::deque<MappedFile>& kept_files() {
+  static std::deque<MappedFile> files;
+  return files;
+}
+
 }  // namespace
 
 Fonts load_fonts() {
@@ -146,21 +192,26 @@ void merge_fallback_fonts(const Fonts& fonts, std::vector<FontBytes> fallbacks) 
   // sources they were made with.
   ImFontAtlasFontDiscardBakes(&atlas, fonts.body, 0);
   for (FontBytes& font : fallbacks) {
+    const std::span<const char> bytes = font.mapped.bytes();
     ImFontConfig config;
     config.MergeMode = true;
     config.FontNo = font.file.face_index;
     // Colour glyphs (emoji) keep their colours.
     config.FontLoaderFlags = kLoaderFlags | ImGuiFreeTypeLoaderFlags_LoadColor;
-    config.FontDataOwnedByAtlas = false;  // ImGui keeps a copy
-    if (is_color_bitmap_font(font.bytes, font.file.face_index)) {
+    const ImFontLoader* inner = ImGuiFreeType::GetFontLoader();
+    if (is_color_bitmap_font(bytes, font.file.face_index)) {
       // Its glyphs are scaled to the line by the loader itself.
-      config.FontLoader = color_bitmap_font_loader();
-    } else if (const auto metrics = line_metrics(font.bytes.data(), font.bytes.size(), font.file.face_index);
-               metrics && body) {
+      inner = color_bitmap_font_loader();
+    } else if (const auto metrics = line_metrics(bytes.data(), bytes.size(), font.file.face_index); metrics && body) {
       config.SizePixels = fonts.body_size * em_matching_factor(*body, *metrics);
     }
-    atlas.AddFontFromMemoryTTF(font.bytes.data(), static_cast<int>(font.bytes.size()), config.SizePixels, &config);
-    font.bytes = {};
+    config.FontLoader = mapped_loader(inner);
+    auto* source = static_cast<MappedSource*>(ImGui::MemAlloc(sizeof(MappedSource)));
+    *source = MappedSource{bytes.data(), bytes.size(), inner->FontSrcInit};
+    config.FontData = source;
+    config.FontDataSize = sizeof(MappedSource);
+    config.FontDataOwnedByAtlas = true;  // the atlas frees `source`, not the mapping
+    if (atlas.AddFont(&config) != nullptr) kept_files().push_back(std::move(font.mapped));
   }
 }
 

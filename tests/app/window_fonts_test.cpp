@@ -116,7 +116,7 @@ TEST(FallbackFontLoader, EachCharacterAskedOnceEachFileReadOnce) {
   // face of a collection is a font of its own.
   ASSERT_EQ(fonts.size(), 3u);
   EXPECT_EQ(fonts[0].file, arabic);
-  EXPECT_EQ(std::string(fonts[0].bytes.begin(), fonts[0].bytes.end()), "arabic bytes");
+  EXPECT_EQ(std::string(fonts[0].mapped.bytes().begin(), fonts[0].mapped.bytes().end()), "arabic bytes");
   EXPECT_EQ(fonts[1].file, cjk);
   EXPECT_EQ(fonts[2].file, cjk_kr);
   EXPECT_EQ(finder.asked(U'ل'), 1);
