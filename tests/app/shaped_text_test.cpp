@@ -1,8 +1,11 @@
 // Names typed into the form show as they will print: the line image is the
 // label's drawing with all its ink, and the inputs draw it shaped while not
 // being edited, under them while edited, and say what no font draws.
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 
 #include "app/shaped_line_image.hpp"
 #include "app_harness.hpp"

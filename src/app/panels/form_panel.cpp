@@ -8,8 +8,8 @@
 #include <imgui_stdlib.h>
 
 #include "app/date_picker.hpp"
-#include "app/shaped_field.hpp"
 #include "app/panels/panels.hpp"
+#include "app/shaped_field.hpp"
 #include "app/ui_common.hpp"
 #include "app/widget_rects.hpp"
 #include "form/emergency_text.hpp"
