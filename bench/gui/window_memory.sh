@@ -67,6 +67,8 @@ for _ in $(seq "$runs"); do
   xdotool mousemove --window "$window" $(center_of 'First name') click 1
   sleep 0.3
   xdotool type --delay 60 "山田花子"
+  sleep 0.5
+  typed=$(text_of active_field_text)
   # Tab leaves the field: the name is drawn shaped from then on.
   xdotool key Tab
   sleep 3
@@ -83,7 +85,7 @@ echo "runs: $runs (figures are medians; VmRSS and VmHWM from /proc)"
 echo "bare ImGui window at rest (6 s):   $(mib "$bare_rest") MiB   (runs: $(tr '\n' ' ' <"$work/bare.rest")KiB)"
 echo "Tovira QR window at rest (6 s):    $(mib "$app_rest") MiB   (runs: $(tr '\n' ' ' <"$work/app.rest")KiB)"
 echo "ratio at rest:                     $(ratio "$app_rest" "$bare_rest") (target at most 1.15)"
-echo "after typing 山田花子 and leaving: $(mib "$app_cjk") MiB   (+$(mib $((app_cjk - app_rest))) MiB over rest)"
+echo "after typing 山田花子 and leaving: $(mib "$app_cjk") MiB   (+$(mib $((app_cjk - app_rest))) MiB over rest; the field held '$typed')"
 echo "peak (VmHWM) bare / window:        $(mib "$bare_peak") / $(mib "$app_peak") MiB, ratio $(ratio "$app_peak" "$bare_peak")"
 echo "start to first frame bare / window: $(median <"$work/bare.first") / $(median <"$work/app.first") ms" \
   "(runs: $(tr '\n' ' ' <"$work/bare.first")/ $(tr '\n' ' ' <"$work/app.first")ms)"
