@@ -1,50 +1,38 @@
 #include "app/fallback_fonts.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <utility>
 
 namespace tovira::ui {
 
-std::vector<fonts::FontFile> fallback_font_files(const fonts::FontFinder& finder,
-                                                 std::span<const char32_t> samples,
-                                                 const std::function<bool(char32_t)>& embedded_has) {
-  std::vector<fonts::FontFile> files;
-  for (const char32_t c : samples) {
-    if (embedded_has(c)) continue;
-    std::optional<fonts::FontFile> file = finder.font_for(c);
-    if (file && std::ranges::find(files, *file) == files.end()) files.push_back(std::move(*file));
-  }
-  return files;
+std::optional<FontBytes> read_font_file(const fonts::FontFile& file) {
+  std::optional<MappedFile> mapped = MappedFile::open(file.path);
+  if (!mapped) return std::nullopt;
+  return FontBytes{file, std::move(*mapped)};
 }
 
-std::vector<FontBytes> read_font_files(std::span<const fonts::FontFile> files) {
-  std::vector<FontBytes> read;
-  for (const fonts::FontFile& file : files) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(file.path, error);
-    if (error || size == 0) continue;
-    std::vector<char> bytes(size);
-    std::ifstream in(file.path, std::ios::binary);
-    if (in.read(bytes.data(), static_cast<std::streamsize>(size))) read.push_back({file, std::move(bytes)});
-  }
-  return read;
+FallbackFontLoader::FallbackFontLoader(std::function<const fonts::FontFinder&()> finder, std::function<void()> ready)
+    : finder_(std::move(finder)),
+      queue_(
+          [this](char32_t& c) -> std::optional<FontBytes> {
+            // Found by character alone; the text's language would go with it.
+            std::optional<fonts::FontFile> file = finder_().font_for(c);
+            if (!file || std::ranges::find(files_seen_, *file) != files_seen_.end()) return std::nullopt;
+            files_seen_.push_back(*file);
+            return read_font_file(*file);
+          },
+          std::move(ready)) {}
+
+void FallbackFontLoader::request(std::u32string_view characters) {
+  for (const char32_t c : characters)
+    if (asked_.insert(c).second) queue_.push(c);
 }
 
-FallbackFontReader::FallbackFontReader(std::function<std::vector<fonts::FontFile>()> find,
-                                       std::function<void()> ready)
-    : worker_([this, find = std::move(find), ready = std::move(ready)] {
-        std::vector<FontBytes> read = read_font_files(find());
-        {
-          std::lock_guard lock(mutex_);
-          result_ = std::move(read);
-        }
-        ready();
-      }) {}
-
-std::optional<std::vector<FontBytes>> FallbackFontReader::take() {
-  std::lock_guard lock(mutex_);
-  return std::exchange(result_, std::nullopt);
+std::vector<FontBytes> FallbackFontLoader::take() {
+  std::vector<FontBytes> fonts;
+  for (std::optional<FontBytes>& font : queue_.take())
+    if (font) fonts.push_back(std::move(*font));
+  return fonts;
 }
 
 }  // namespace tovira::ui

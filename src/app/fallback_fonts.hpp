@@ -1,52 +1,50 @@
-// Which installed fonts the window merges behind its embedded face, so that
-// names in scripts the embedded face lacks (CJK, Arabic, Hebrew, Devanagari,
-// Thai, emoji ...) show in the fields and status lines instead of '?'.
-// Asking the font service and reading the files takes longer than drawing
-// the first frame, so it happens on a worker while the window starts.
+// Installed fonts for the characters the window's embedded face lacks
+// (CJK, Arabic, Hebrew, Indic scripts, Thai, emoji ...), found and read when
+// such a character first has to be drawn, not at start: a window that only
+// ever shows Latin names loads none of them. Asking the font service and
+// reading a file take longer than a frame, so both happen on a worker.
 #pragma once
 
 #include <functional>
-#include <mutex>
 #include <optional>
-#include <span>
-#include <thread>
+#include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
+#include "app/mapped_file.hpp"
+#include "app/work_queue.hpp"
 #include "fonts/font_finder.hpp"
 
 namespace tovira::ui {
 
-// For each sample character the embedded face does not draw (`embedded_has`
-// false), the file the finder gives; each file (path and face) once, in the
-// order of the samples, so the first script's font is asked first.
-std::vector<fonts::FontFile> fallback_font_files(const fonts::FontFinder& finder,
-                                                 std::span<const char32_t> samples,
-                                                 const std::function<bool(char32_t)>& embedded_has);
-
 struct FontBytes {
   fonts::FontFile file;
-  std::vector<char> bytes;  // the whole file
+  MappedFile mapped;  // the whole file
 };
 
-// The files' contents, in order; a file that cannot be read is left out.
-std::vector<FontBytes> read_font_files(std::span<const fonts::FontFile> files);
+// The file, mapped; nullopt when it cannot be read or is empty.
+std::optional<FontBytes> read_font_file(const fonts::FontFile& file);
 
-// Runs `find` and reads what it names on a worker thread started at
-// construction, then calls `ready` (from the worker; it must only wake the
-// window's loop). The destructor waits for the worker.
-class FallbackFontReader {
+class FallbackFontLoader {
  public:
-  FallbackFontReader(std::function<std::vector<fonts::FontFile>()> find, std::function<void()> ready);
-  FallbackFontReader(const FallbackFontReader&) = delete;
-  FallbackFontReader& operator=(const FallbackFontReader&) = delete;
+  // `finder` is called on the worker, on first need (so the font service
+  // starts only when a character needs it); `ready` as for WorkQueue.
+  FallbackFontLoader(std::function<const fonts::FontFinder&()> finder, std::function<void()> ready);
 
-  // The fonts once read, handed out once; nullopt before and after.
-  std::optional<std::vector<FontBytes>> take();
+  // Asks for fonts for the characters, each character once in the loader's
+  // life; the finder's font for it is read unless an earlier character
+  // brought the same file (path and face).
+  void request(std::u32string_view characters);
+
+  // The fonts read since the last call, in the order asked.
+  std::vector<FontBytes> take();
 
  private:
-  std::mutex mutex_;
-  std::optional<std::vector<FontBytes>> result_;
-  std::jthread worker_;  // last: stopped and joined before the rest goes
+  std::unordered_set<char32_t> asked_;       // window thread only
+  std::vector<fonts::FontFile> files_seen_;  // worker only
+  std::function<const fonts::FontFinder&()> finder_;
+  WorkQueue<char32_t, std::optional<FontBytes>> queue_;  // last: its worker uses the rest
 };
 
 }  // namespace tovira::ui

@@ -178,10 +178,11 @@ int main(int argc, char** argv) {
   ImGui_ImplOpenGL3_Init(opened->glsl_version);
 
   {
-    // Installed fonts for other scripts: looked up and read on a worker
-    // started once the first frame is up, so it does not compete with
-    // start-up for the processor; merged when ready.
-    std::optional<tovira::ui::FallbackFontReader> fallback_fonts;
+    // Installed fonts for other scripts: looked up and read on a worker when
+    // a character first needs one, merged between frames.
+    tovira::ui::FallbackFontLoader fallback_fonts([]() -> const tovira::fonts::FontFinder& {
+      return tovira::fonts::system_font_finder();
+    }, request_repaint);
     tovira::GlTextureUploader uploader;
     const auto dialog = tovira::make_native_save_dialog();
     tovira::ToviraApp app(uploader, *dialog, request_repaint);
@@ -209,8 +210,8 @@ int main(int argc, char** argv) {
         apply_scale(window, scale, base_style);
       }
 
-      if (auto fonts = fallback_fonts ? fallback_fonts->take() : std::nullopt) {
-        tovira::ui::merge_fallback_fonts(tovira::ui::fonts(), std::move(*fonts));
+      if (std::vector<tovira::ui::FontBytes> fonts = fallback_fonts.take(); !fonts.empty()) {
+        tovira::ui::merge_fallback_fonts(tovira::ui::fonts(), std::move(fonts));
         frame_log.mark("fallback_fonts_merged");
       }
 
@@ -233,14 +234,9 @@ int main(int argc, char** argv) {
       if (const ImTextureData* atlas = io.Fonts->TexData)
         frame_log.font_atlas(atlas->Width, atlas->Height, atlas->BytesPerPixel);
       tovira::ui::widget_rects_end_frame();
-      if (!fallback_fonts) {
-        fallback_fonts.emplace(
-            [] {
-              return tovira::ui::fallback_font_files(tovira::fonts::system_font_finder(),
-                                                     tovira::fonts::fallback_sample_characters(),
-                                                     tovira::ui::embedded_face_has);
-            },
-            request_repaint);
+      if (const std::u32string wanted = tovira::ui::take_wanted_characters(); !wanted.empty()) {
+        fallback_fonts.request(wanted);
+        frame_log.mark("fallback_fonts_asked");
       }
     }
     // A closed window vanishes at once, even while a worker finishes its

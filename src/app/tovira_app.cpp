@@ -28,7 +28,10 @@ float button_width(const char* text) {
 std::string version_footer_label() { return std::string(kAppName) + " v" + kAppVersion; }
 
 ToviraApp::ToviraApp(TextureUploader& uploader, SaveDialog& dialog, std::function<void()> request_repaint)
-    : uploader_(uploader), dialog_(dialog), request_repaint_(std::move(request_repaint)) {}
+    : shaped_fields_(uploader, request_repaint),
+      uploader_(uploader),
+      dialog_(dialog),
+      request_repaint_(std::move(request_repaint)) {}
 
 void ToviraApp::update() {
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
@@ -92,7 +95,7 @@ void ToviraApp::body() {
   ui::record_text("layout", two_columns ? "two columns" : "single column");
   if (!two_columns) {
     if (ImGui::BeginChild("body_scroll", avail, false)) {
-      draw_form_panel(form, false);
+      draw_form_panel(form, false, shaped_fields_);
       ImGui::Separator();
       qr_panel();
     }
@@ -102,7 +105,7 @@ void ToviraApp::body() {
   const float form_width = std::floor(avail.x * kFormColumnShare);
   if (ImGui::BeginChild("form_column", ImVec2{form_width, avail.y}, false,
                         ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse))
-    draw_form_panel(form, true);
+    draw_form_panel(form, true, shaped_fields_);
   ImGui::EndChild();
   ImGui::SameLine();
   ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/label_preview.hpp"
+#include "app/shaped_field.hpp"
 #include "export/export_state.hpp"
 #include "export/save_dialog.hpp"
 #include "form/form_state.hpp"
@@ -57,6 +58,8 @@ class ToviraApp {
   // The print panel's label preview (an addition of the window, kept here so
   // its texture goes with the app, while the GL context still exists).
   LabelPreview label_preview_;
+  // Names typed into the form as they will print (textures, like the preview's).
+  ui::ShapedFields shaped_fields_;
   struct LiveFit {
     ChildInfo record;  // what `check` was worked out for
     FitCheck check;

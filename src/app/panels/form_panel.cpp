@@ -9,6 +9,7 @@
 
 #include "app/date_picker.hpp"
 #include "app/panels/panels.hpp"
+#include "app/shaped_field.hpp"
 #include "app/ui_common.hpp"
 #include "app/widget_rects.hpp"
 #include "form/emergency_text.hpp"
@@ -68,11 +69,12 @@ void record_item_and_scroll(const std::string& key, const std::string& text) {
 
 void field_label(const std::string& label) { ImGui::TextUnformatted(label.c_str()); }
 
-void labeled_singleline(const std::string& label, std::string& text) {
+void labeled_singleline(ui::ShapedFields& shaped, const std::string& label, std::string& text) {
   field_label(label);
   ImGui::SetNextItemWidth(input_width());
-  ImGui::InputText(("##" + label).c_str(), &text);
+  shaped.input_text(label, text);
   record_item_and_scroll(label, text);
+  shaped.notes_below(label);
   vertical_space(kSpaceAfterInput);
 }
 
@@ -96,29 +98,32 @@ void inline_label(const std::string& label) {
   ImGui::SameLine();
 }
 
-void labeled_inline_singleline(const std::string& label, std::string& text) {
+void labeled_inline_singleline(ui::ShapedFields& shaped, const std::string& label, std::string& text) {
   inline_label(label);
   ImGui::SetNextItemWidth(std::max(pt(40.0f), ImGui::GetContentRegionAvail().x - pt(kSectionMargin)));
-  ImGui::InputText(("##" + label).c_str(), &text);
+  shaped.input_text(label, text);
   record_item_and_scroll(label, text);
+  shaped.notes_below(label);
   vertical_space(kSpaceAfterInput);
 }
 
-void state_zip_row(std::string& state, std::string& zip) {
+void state_zip_row(ui::ShapedFields& shaped, std::string& state, std::string& zip) {
   inline_label("State");
   const ImGuiStyle& style = ImGui::GetStyle();
   const float fixed = pt(kStateZipGap) + ui::text_width("Zip") + style.ItemSpacing.x + pt(kSectionMargin);
   const float each = std::clamp((ImGui::GetContentRegionAvail().x - fixed) * 0.5f, pt(40.0f), pt(kInputWidth));
   ImGui::SetNextItemWidth(each);
-  ImGui::InputText("##State", &state);
+  shaped.input_text("State", state);
   record_item_and_scroll("State", state);
   ImGui::SameLine(0.0f, pt(kStateZipGap));
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted("Zip");
   ImGui::SameLine();
   ImGui::SetNextItemWidth(each);
-  ImGui::InputText("##Zip", &zip);
+  shaped.input_text("Zip", zip);
   record_item_and_scroll("Zip", zip);
+  shaped.notes_below("State");
+  shaped.notes_below("Zip");
   vertical_space(kSpaceAfterInput);
 }
 
@@ -139,37 +144,37 @@ void date_of_birth_picker(std::optional<std::chrono::year_month_day>& date_of_bi
   vertical_space(kSpaceAfterInput);
 }
 
-void form_contents(ChildInfo& info, const std::vector<std::string>& errors) {
+void form_contents(ChildInfo& info, const std::vector<std::string>& errors, ui::ShapedFields& shaped) {
   ui::heading("Child information");
   form_section("Identity", [&] {
-    labeled_singleline("First name", info.first_name);
-    labeled_singleline("Middle name", info.middle_name);
-    labeled_singleline("Last name", info.last_name);
-    labeled_singleline("Nick name", info.nick_name);
-    labeled_singleline("Parent / guardian name", info.parent_guardian_name);
-    labeled_singleline("Gender", info.gender);
+    labeled_singleline(shaped, "First name", info.first_name);
+    labeled_singleline(shaped, "Middle name", info.middle_name);
+    labeled_singleline(shaped, "Last name", info.last_name);
+    labeled_singleline(shaped, "Nick name", info.nick_name);
+    labeled_singleline(shaped, "Parent / guardian name", info.parent_guardian_name);
+    labeled_singleline(shaped, "Gender", info.gender);
     date_of_birth_picker(info.date_of_birth);
   });
   vertical_space(kSpaceAfterSection);
   form_section("Physical description", [&] {
-    labeled_singleline("Height (inches)", info.height_inches);
-    labeled_singleline("Weight (pounds)", info.weight_pounds);
-    labeled_singleline("Eyes", info.eyes);
-    labeled_singleline("Hair", info.hair);
-    labeled_singleline("Glasses", info.glasses);
-    labeled_singleline("Race", info.race);
+    labeled_singleline(shaped, "Height (inches)", info.height_inches);
+    labeled_singleline(shaped, "Weight (pounds)", info.weight_pounds);
+    labeled_singleline(shaped, "Eyes", info.eyes);
+    labeled_singleline(shaped, "Hair", info.hair);
+    labeled_singleline(shaped, "Glasses", info.glasses);
+    labeled_singleline(shaped, "Race", info.race);
     labeled_multiline("Health considerations and notes", info.health_notes);
   });
   vertical_space(kSpaceAfterSection);
   form_section("Contact", [&] {
-    labeled_singleline("Primary phone number", info.primary_phone);
+    labeled_singleline(shaped, "Primary phone number", info.primary_phone);
     labeled_multiline("Alternate phone numbers", info.alternate_phones);
   });
   vertical_space(kSpaceAfterSection);
   form_section("Address", [&] {
-    labeled_inline_singleline("Address", info.address);
-    labeled_inline_singleline("City", info.city);
-    state_zip_row(info.state, info.zip);
+    labeled_inline_singleline(shaped, "Address", info.address);
+    labeled_inline_singleline(shaped, "City", info.city);
+    state_zip_row(shaped, info.state, info.zip);
   });
   vertical_space(kSpaceAfterSection);
 
@@ -187,12 +192,12 @@ void form_contents(ChildInfo& info, const std::vector<std::string>& errors) {
 
 }  // namespace
 
-void draw_form_panel(FormState& form, bool scroll) {
+void draw_form_panel(FormState& form, bool scroll, ui::ShapedFields& shaped) {
   if (!scroll) {
-    form_contents(form.info, form.errors);
+    form_contents(form.info, form.errors, shaped);
     return;
   }
-  if (ImGui::BeginChild("form_scroll", ImVec2{0.0f, 0.0f}, false)) form_contents(form.info, form.errors);
+  if (ImGui::BeginChild("form_scroll", ImVec2{0.0f, 0.0f}, false)) form_contents(form.info, form.errors, shaped);
   ImGui::EndChild();
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string_view>
 
+#include "app/shaped_field.hpp"
 #include "export/export_state.hpp"
 #include "export/save_dialog.hpp"
 #include "form/form_state.hpp"
@@ -21,7 +22,8 @@ class LabelPreview;
 
 // The form's four sections and its messages; with `scroll` false the caller
 // provides the scrolling, otherwise the form scrolls in an area of its own.
-void draw_form_panel(FormState& form, bool scroll);
+// Single-line inputs show their text as it will print through `shaped`.
+void draw_form_panel(FormState& form, bool scroll, ui::ShapedFields& shaped);
 
 // The "QR preview" section: background choice (re-rendering through
 // `uploader` when it changes), the preview or the render error, the link.
