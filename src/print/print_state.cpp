@@ -53,7 +53,11 @@ PrintSeams default_print_seams() {
 
 PrintState::PrintState() : PrintState(default_print_seams()) {}
 
-PrintState::PrintState(PrintSeams seams) : selected(read_last_printer(seams.memory_dir)), seams_(std::move(seams)) {}
+PrintState::PrintState(PrintSeams seams) : seams_(std::move(seams)) {
+  RememberedPrinter remembered = read_remembered_printer(seams_.memory_dir);
+  selected = std::move(remembered.address);
+  remembered_preset = remembered.preset;
+}
 
 void PrintState::drain_messages(const std::function<void()>& request_repaint) {
   while (receiver) {
@@ -182,9 +186,9 @@ void PrintState::start_print(const QrImage& qr, LabelPreset preset, std::string 
       }
       auto printed = print(address, qr, density, preset, first, last, job);
       if (printed) {
-        // The printer this job reached, whatever is selected by now; written
-        // here because the write waits for the disk.
-        write_last_printer(address, memory_dir);
+        // The printer this job reached and the size of its roll, whatever is
+        // selected by now; written here because the write waits for the disk.
+        write_remembered_printer({address, preset}, memory_dir);
         report(PrintStatus::done(print_done_message(copies)));
       } else {
         // The job's own word, also after a stop: it says "Print cancelled."
