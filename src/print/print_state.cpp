@@ -115,6 +115,7 @@ void PrintState::start_scan(std::function<void()> request_repaint) {
   auto [sender, rx] = make_channel<WorkerMessage>();
   receiver.emplace(std::move(rx));
   scan_anchor_.reset();
+  last_worker = Worker::Scan;
   status = PrintStatus::scanning();
   start_worker([sender = std::move(sender), discovery = seams_.discovery,
                 repaint = std::move(request_repaint)](std::stop_token stop) mutable {
@@ -157,6 +158,7 @@ void PrintState::start_scan(std::function<void()> request_repaint) {
 
 void PrintState::start_print(const QrImage& qr, LabelPreset preset, std::string first, std::string last,
                              std::function<void()> request_repaint) {
+  last_worker = Worker::Print;
   // The panel disables its button for such codes; this stops every other way in.
   if (QrPrintCheck check = check_qr_print(preset, qr.width, qr.height, first, last); !check.printable()) {
     status = PrintStatus::failed(std::move(check.message));

@@ -139,9 +139,10 @@ void date_of_birth_picker(std::optional<std::chrono::year_month_day>& date_of_bi
   vertical_space(kSpaceAfterInput);
 }
 
-void form_contents(ChildInfo& info, const std::vector<std::string>& errors) {
+void form_contents(ChildInfo& info, const std::vector<std::string>& errors, bool focus_first_field) {
   ui::heading("Child information");
   form_section("Identity", [&] {
+    if (focus_first_field) ImGui::SetKeyboardFocusHere();
     labeled_singleline("First name", info.first_name);
     labeled_singleline("Middle name", info.middle_name);
     labeled_singleline("Last name", info.last_name);
@@ -187,12 +188,14 @@ void form_contents(ChildInfo& info, const std::vector<std::string>& errors) {
 
 }  // namespace
 
-void draw_form_panel(FormState& form, bool scroll) {
+void draw_form_panel(FormState& form, bool scroll, bool focus_first_field) {
   if (!scroll) {
-    form_contents(form.info, form.errors);
+    form_contents(form.info, form.errors, focus_first_field);
     return;
   }
-  if (ImGui::BeginChild("form_scroll", ImVec2{0.0f, 0.0f}, false)) form_contents(form.info, form.errors);
+  // In the window's tab order, not a tab cycle of its own.
+  if (ImGui::BeginChild("form_scroll", ImVec2{0.0f, 0.0f}, ImGuiChildFlags_NavFlattened))
+    form_contents(form.info, form.errors, focus_first_field);
   ImGui::EndChild();
 }
 

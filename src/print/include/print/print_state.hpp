@@ -103,6 +103,10 @@ struct PrintState {
   std::string selected;                     // device address; empty = none
   std::uint8_t density = 3;  // 1..5
   std::uint16_t copies = 1;  // 1..kMaxCopies; not remembered between runs
+  // Which kind of worker was started last, so the window can show a scan's
+  // outcome by the printer list and a print's by the print button.
+  enum class Worker : std::uint8_t { None, Scan, Print };
+  Worker last_worker = Worker::None;
   // The label size the remembered printer last printed on, read at start for
   // the window to choose; nothing when unknown.
   std::optional<LabelPreset> remembered_preset;
