@@ -277,6 +277,16 @@ TEST_F(Keyboard, AScansOutcomeTakesThePlaceOfTheNoPrintersLine) {
   EXPECT_NEAR(f.centres[no_printers].y, hint_y, 1.0f);
   EXPECT_LT(f.centres[no_printers].y, f.centres["Print to Niimbot M2"].y);
 
+  // On a screen too short for the whole panel, the outcome scrolls into view
+  // when it comes, however the column was scrolled.
+  resize(1100, 720);
+  app_->form.info.first_name = "Ana";
+  click("Generate QR Code");
+  app_->print.status = PrintStatus::failed("Scan cancelled.");
+  f = frames();
+  EXPECT_TRUE(f.centres.contains("Scan cancelled.")) << "not in view";
+  resize(1280, 2400);
+
   // A print's outcome stays by the print button, below the hint.
   app_->print.last_worker = PrintState::Worker::Print;
   app_->print.status = PrintStatus::failed("Print failed: paper out");

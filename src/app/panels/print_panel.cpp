@@ -5,6 +5,7 @@
 #include <string>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "app/label_preview.hpp"
 #include "app/panels/panels.hpp"
@@ -124,6 +125,18 @@ void label_preview(const LabelPreview& preview) {
   }
 }
 
+// A scan's outcome is brought into view once, when it appears or changes:
+// the column may have been scrolled since the scan was started. ImGui keeps
+// the last outcome shown, so the panel stays a plain function.
+void bring_into_view_when_new(const std::string& line) {
+  ImGuiStorage* shown = ImGui::GetStateStorage();
+  const ImGuiID key = ImGui::GetID("scan_outcome_shown");
+  const int hash = static_cast<int>(ImHashStr(line.c_str(), line.size()));
+  if (shown->GetInt(key, 0) == hash) return;
+  shown->SetInt(key, hash);
+  ImGui::ScrollToItem(ImGuiScrollFlags_KeepVisibleEdgeY);
+}
+
 void status_line(const PrintStatus& status) {
   const std::string line = status.line();
   ui::record_text("print_status", line);
@@ -170,6 +183,7 @@ void draw_print_panel(PrintState& state, LabelSettings& settings, const QrState&
   };
   if (scan_outcome) {
     status_line(state.status);
+    bring_into_view_when_new(state.status.line());
     cancel_button();
   }
   density_row(state.density);
