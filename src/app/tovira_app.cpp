@@ -48,6 +48,12 @@ struct ToviraApp::Keys {
     // A text field being edited owns Enter: the chord is read past it.
     keys.generate = ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiKey_Enter) ||
                     ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiKey_KeypadEnter);
+    // Enter alone presses the button the keyboard is on; the chord must not
+    // also press it ("Clear form", say). Read before any button is drawn.
+    if (keys.generate) {
+      ImGuiContext& g = *GImGui;
+      g.NavActivateId = g.NavActivateDownId = g.NavActivatePressedId = 0;
+    }
     keys.save_qr = ImGui::Shortcut(ImGuiMod_Ctrl | ImGuiKey_S, kOverFields);
     keys.print = ImGui::Shortcut(ImGuiMod_Ctrl | ImGuiKey_P, kOverFields);
     keys.undo = ImGui::Shortcut(ImGuiMod_Ctrl | ImGuiKey_Z, ImGuiInputFlags_RouteGlobal);
@@ -85,7 +91,8 @@ void ToviraApp::update() {
   // Every child region shares the main window's tab order (NavFlattened):
   // Tab goes from the form on to the QR panel instead of cycling in one column.
   if (ImGui::BeginChild("central", ImVec2{avail.x, std::max(1.0f, avail.y - footer_height)},
-                        ImGuiChildFlags_NavFlattened, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
+                        ImGuiChildFlags_NavFlattened,
+                        ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
     header_row();
     status_row();
     ImGui::Separator();
@@ -158,7 +165,9 @@ void ToviraApp::status_row() {
   ui::record_text("form_status", form_status ? form_status->text : "");
   if (!form_status || (form_status->offers_undo && !link)) return;
   ImGui::AlignTextToFramePadding();
-  const ImVec4 colour = form_status->is_error ? ui::kRed : form_status->offers_undo ? ImGui::GetStyleColorVec4(ImGuiCol_Text) : ui::kGreen;
+  const ImVec4 colour = form_status->is_error      ? ui::kRed
+                        : form_status->offers_undo ? ImGui::GetStyleColorVec4(ImGuiCol_Text)
+                                                   : ui::kGreen;
   ImGui::PushStyleColor(ImGuiCol_Text, colour);
   ImGui::TextUnformatted(form_status->text.c_str());
   ImGui::PopStyleColor();
@@ -211,8 +220,8 @@ std::string ToviraApp::child_name_for_files() const {
 }
 
 void ToviraApp::save_record_file() {
-  const auto answer =
-      save_dialog_.ask(proposed_file_name(SavedFile::Record, child_name_for_files()), kRecordFilterName, kRecordExtension);
+  const auto answer = save_dialog_.ask(proposed_file_name(SavedFile::Record, child_name_for_files()), kRecordFilterName,
+                                       kRecordExtension);
   if (!answer) {
     form_status = FormStatus{"Could not save the record: " + answer.error() + ".", true, false};
     return;
@@ -244,8 +253,8 @@ void ToviraApp::open_record_file() {
   form.info = std::move(*opened);
   form.errors.clear();
   qr.clear();  // the code showed the record that was replaced
-  form_status = FormStatus{"Opened the record from " + labelprinter::path_to_utf8(path), false,
-                           undo_.available(form.info)};
+  form_status =
+      FormStatus{"Opened the record from " + labelprinter::path_to_utf8(path), false, undo_.available(form.info)};
 }
 
 std::optional<ToviraApp::Clock::duration> ToviraApp::next_frame_due() const {

@@ -67,11 +67,11 @@ class ToviraApp {
   std::optional<Clock::duration> next_frame_due() const;
 
   // The header's actions, as a click on their button does them.
-  void clear_form();       // "Clear form", undoable
-  void new_sibling();      // "New sibling", undoable
-  bool undo();             // Ctrl+Z or "Undo"; false when there is nothing to undo
-  void save_record_file(); // "Save record…": asks for a path, writes nothing when cancelled
-  void open_record_file(); // "Open record…": replaces the record only with a good file; undoable
+  void clear_form();        // "Clear form", undoable
+  void new_sibling();       // "New sibling", undoable
+  bool undo();              // Ctrl+Z or "Undo"; false when there is nothing to undo
+  void save_record_file();  // "Save record…": asks for a path, writes nothing when cancelled
+  void open_record_file();  // "Open record…": replaces the record only with a good file; undoable
 
   // Declared, and therefore dropped, in this order.
   FormState form;

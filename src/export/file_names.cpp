@@ -1,18 +1,16 @@
 #include "export/file_names.hpp"
 
+#include <string_view>
+
 #include "text/utf8.hpp"
 #include "text/white_space.hpp"
 
 namespace tovira {
 namespace {
 
+// Dots, and the characters Windows reserves in names.
 bool is_separator(char32_t c) {
-  switch (c) {
-    case U'.': case U'<': case U'>': case U':': case U'"': case U'/': case U'\\': case U'|': case U'?': case U'*':
-    case U'-':
-      return true;
-    default: return is_white_space(c);
-  }
+  return std::u32string_view(U".<>:\"/\\|?*-").find(c) != std::u32string_view::npos || is_white_space(c);
 }
 
 // Characters a file name should not hold even where the system allows them:
@@ -28,8 +26,8 @@ bool is_dropped(char32_t c) {
 char32_t lower(char32_t c) {
   if (c >= U'A' && c <= U'Z') return c + 0x20;
   if ((c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;  // Latin-1, but not the multiplication sign
-  if (c == 0x130) return U'i';                                   // I with a dot above
-  if (c >= 0x100 && c <= 0x137) return c | 1;                    // Latin Extended-A pairs: even upper, odd lower
+  if (c == 0x130) return U'i';                                 // I with a dot above
+  if (c >= 0x100 && c <= 0x137) return c | 1;                  // Latin Extended-A pairs: even upper, odd lower
   if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1) ? c + 1 : c;
   if (c >= 0x14A && c <= 0x177) return c | 1;
   if (c == 0x178) return 0xFF;

@@ -22,7 +22,7 @@ class Keyboard : public AppFrames {
  protected:
   void SetUp() override {
     AppFrames::SetUp();
-    resize(1280, 2400);  // everything on screen
+    resize(1280, 2400);                                                // everything on screen
     ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;  // as the window sets it
   }
 
@@ -76,13 +76,32 @@ TEST_F(Keyboard, TabReachesEveryPartInReadingOrderAndShiftTabGoesBack) {
   app_->qr.generate(build_uri(app_->form.info), uploader_);  // the save buttons take part once there is a code
 
   const std::vector<std::string> forward = tab_cycle();
-  EXPECT_TRUE(in_order(forward, {"Middle name", "Last name", "Gender", "dob", "Height (inches)",
-                                 "Health considerations and notes", "Alternate phone numbers", "Address", "City",
-                                 "State", "Zip", "Generate QR Code", "Solid", "Transparent", "Mailto link",
+  EXPECT_TRUE(in_order(forward, {"Middle name",
+                                 "Last name",
+                                 "Gender",
+                                 "dob",
+                                 "Height (inches)",
+                                 "Health considerations and notes",
+                                 "Alternate phone numbers",
+                                 "Address",
+                                 "City",
+                                 "State",
+                                 "Zip",
+                                 "Generate QR Code",
+                                 "Solid",
+                                 "Transparent",
+                                 "Mailto link",
                                  "Save QR as PNG",
-                                 "Save sticker layout", "Save M2 label layout", "Scan for printers", "density",
-                                 "m2_label_preset", "Open record\u2026", "Save record\u2026", "New sibling",
-                                 "Clear form", "First name"}))
+                                 "Save sticker layout",
+                                 "Save M2 label layout",
+                                 "Scan for printers",
+                                 "density",
+                                 "m2_label_preset",
+                                 "Open record\u2026",
+                                 "Save record\u2026",
+                                 "New sibling",
+                                 "Clear form",
+                                 "First name"}))
       << join(forward);
   // Straight from the last field of the form to the button.
   const auto zip = std::find(forward.begin(), forward.end(), "Zip");
@@ -119,6 +138,25 @@ TEST_F(Keyboard, ShortcutsGenerateSaveAndPrintEvenFromATextField) {
   EXPECT_FALSE(app_->quit_requested());
   ctrl(ImGuiKey_Q);
   EXPECT_TRUE(app_->quit_requested());
+}
+
+// Enter alone presses the button the keyboard is on; with Ctrl it only
+// generates, so a parent on "Clear form" does not clear the form by it.
+TEST_F(Keyboard, CtrlEnterDoesNotAlsoPressTheFocusedButton) {
+  app_->form.info.first_name = "Ana";
+  frames();
+  for (int i = 0; i < 40 && frames().texts["nav_focus"] != "Clear form"; ++i) key(ImGuiKey_Tab, ImGuiMod_Shift);
+  ASSERT_EQ(frames().texts["nav_focus"], "Clear form");
+  ImGuiIO& io = ImGui::GetIO();
+  io.AddKeyEvent(ImGuiMod_Ctrl, true);
+  io.AddKeyEvent(ImGuiKey_Enter, true);
+  io.AddKeyEvent(ImGuiKey_Enter, false);
+  io.AddKeyEvent(ImGuiMod_Ctrl, false);
+  frames();
+  EXPECT_EQ(app_->form.info.first_name, "Ana");
+  EXPECT_TRUE(app_->qr.payload);
+  key(ImGuiKey_Enter);
+  EXPECT_EQ(app_->form.info.first_name, "");  // Enter alone does press it
 }
 
 TEST_F(Keyboard, ClearFormAndNewSiblingUndoWithCtrlZOrTheLink) {

@@ -4,8 +4,8 @@
 # the keyboard at start, Tabs on to "Generate QR Code", saves the QR code with
 # Ctrl+S through the GTK dialog and prints with Ctrl+P on the simulated
 # printer. Then, with the mouse: saves the other two PNGs, prints three
-# copies, picks a date of birth, and undoes "Clear form" with Ctrl+Z; Ctrl+Q
-# ends the program.
+# copies, picks a date of birth, undoes "Clear form" with Ctrl+Z, saves the
+# record and opens it again through the GTK dialogs; Ctrl+Q ends the program.
 # Every PNG and the printed page must scan (zbarimg) to the link that the same
 # record gives. Each field is typed once: a field whose text differs fails
 # the test, naming the first key that did not arrive. Screenshots of both
@@ -85,16 +85,18 @@ shown=$(text_of payload)
 # --- saving through the GTK dialog ------------------------------------------
 out=$work/saved
 mkdir -p "$out"
-save_as() {  # save_as BUTTON|key:KEYS PATH STATUS_PREFIX
-  local button=$1 path=$2 status=$3 dialog="" w
-  if [[ $button == key:* ]]; then
-    xdotool key --delay 50 "${button#key:}"
+# answer_dialog OPENER PATH: opens a file dialog with OPENER (a button, or
+# key:KEYS), types PATH into it and accepts.
+answer_dialog() {
+  local opener=$1 path=$2 dialog="" w
+  if [[ $opener == key:* ]]; then
+    xdotool key --delay 50 "${opener#key:}"
   else
-    click "$button"
+    click "$opener"
   fi
   local deadline=$((SECONDS + 20))
   while [[ -z $dialog ]]; do
-    ((SECONDS < deadline)) || fail "no save dialog after '$button'"
+    ((SECONDS < deadline)) || fail "no file dialog after '$opener'"
     for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
       [[ $w != "$window" ]] && dialog=$w
     done
@@ -102,9 +104,20 @@ save_as() {  # save_as BUTTON|key:KEYS PATH STATUS_PREFIX
   done
   sleep 0.5
   focus "$dialog"
+  # The name box of a save dialog has the keyboard; in an open dialog the
+  # path's leading slash opens the location box (other keys would search).
+  if [[ $opener == "Open record…" ]]; then
+    xdotool type --delay 20 -- /
+    sleep 0.5
+  fi
   xdotool key --delay 50 ctrl+a
   xdotool type --delay 20 -- "$path"
+  sleep 0.3
   xdotool key --delay 50 Return
+}
+save_as() {  # save_as BUTTON|key:KEYS PATH STATUS_PREFIX
+  local path=$2 status=$3
+  answer_dialog "$1" "$path"
   wait_for 20 "the status '$status $path'" text_is export_status "$status $path"
   [[ -s $path ]] || fail "$path was not written"
   focus "$window"
@@ -170,6 +183,8 @@ click "dob"
 click "day 4"
 click "OK"
 wait_for 5 "the chosen date" text_is date_of_birth "4 Jan 2015"
+focus "$window"
+sleep 0.3  # the popup's last frames
 xdotool key --delay 50 ctrl+Return
 wait_for 10 "the code with the date of birth" text_is payload "$with_dob"
 click "Clear form"
@@ -181,6 +196,22 @@ wait_for 5 "the record back after Ctrl+Z" text_is payload "$with_dob"
 text_is date_of_birth "4 Jan 2015" || fail "Ctrl+Z did not bring the date of birth back"
 log "Clear form undone"
 expected=$with_dob
+
+# --- the record kept in a file and opened again -------------------------------------
+record_file=$out/zoe-record.txt
+answer_dialog "Save record…" "$record_file"
+wait_for 20 "the record saved" text_is form_status "Saved the record to $record_file"
+head -n1 "$record_file" | grep -qx 'tovira-qr-record 1' || fail "$record_file is no record file"
+focus "$window"
+click "Clear form"
+wait_for 5 "the cleared form" text_is date_of_birth "No date selected"
+answer_dialog "Open record…" "$record_file"
+wait_for 20 "the record opened" text_is form_status "Opened the record from $record_file"
+focus "$window"
+# Every field came back: the link made from the opened record is the same.
+xdotool key --delay 50 ctrl+Return
+wait_for 10 "the code of the opened record" text_is payload "$with_dob"
+log "record saved and opened"
 
 # --- both layouts, as screenshots ------------------------------------------------
 wait_for 5 "the two-column layout" text_is layout "two columns"

@@ -31,9 +31,11 @@ TEST(FileNameStem, NamesMadeSafe) {
       {"Mia 🥜", "mia-🥜"},
       {"a<b>c:d\"e/f\\g|h?i*j", "a-b-c-d-e-f-g-h-i-j"},
       {"Mia_Rose", "mia_rose"},
-      {"Mi\u200Ba\u202E\uFEFF", "mia"},      // invisible and reordering marks
-      {"Mi\x01\x7F" "a\xFF", "mia"},         // controls, malformed UTF-8
-      {"CON", "con"},                        // a device name only on its own, see below
+      {"Mi\u200Ba\u202E\uFEFF", "mia"},  // invisible and reordering marks
+      {"Mi\x01\x7F"
+       "a\xFF",
+       "mia"},         // controls, malformed UTF-8
+      {"CON", "con"},  // a device name only on its own, see below
       {"nul.txt", "nul-txt"},
       {"...", ""},
       {"", ""},

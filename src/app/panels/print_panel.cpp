@@ -32,8 +32,8 @@ constexpr float kPreviewMaxWidth = 260.0f;
 constexpr float kPreviewMaxHeight = 200.0f;
 
 void printer_list(const std::vector<PrinterDeviceEntry>& devices, std::string& selected) {
-  const auto current = std::find_if(devices.begin(), devices.end(),
-                                    [&](const PrinterDeviceEntry& e) { return e.address == selected; });
+  const auto current =
+      std::find_if(devices.begin(), devices.end(), [&](const PrinterDeviceEntry& e) { return e.address == selected; });
   const char* face = current != devices.end() ? current->label.c_str() : "";
   ImGui::SetNextItemWidth(pt(kComboWidth));
   if (ImGui::BeginCombo("Printer", face)) {
@@ -171,7 +171,8 @@ void draw_print_panel(PrintState& state, LabelSettings& settings, const QrState&
   // A scan's outcome in one place, right below the button that started it:
   // it takes the place of the "No printers found yet" line, so the two never
   // contradict each other, and needs no scrolling to be seen.
-  const bool scan_outcome = state.last_worker == PrintState::Worker::Scan && state.status.kind != PrintStatus::Kind::Idle;
+  const bool scan_outcome =
+      state.last_worker == PrintState::Worker::Scan && state.status.kind != PrintStatus::Kind::Idle;
   if (!state.devices.empty())
     printer_list(state.devices, state.selected);
   else if (!scan_outcome)

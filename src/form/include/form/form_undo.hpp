@@ -37,8 +37,7 @@ class FormUndo {
   // available() and less than kLinkShownFor since the change.
   [[nodiscard]] bool link_visible(const ChildInfo& current, Clock::time_point now) const;
   // Time until the link hides; nothing when it is not visible.
-  [[nodiscard]] std::optional<Clock::duration> link_hides_in(const ChildInfo& current,
-                                                             Clock::time_point now) const;
+  [[nodiscard]] std::optional<Clock::duration> link_hides_in(const ChildInfo& current, Clock::time_point now) const;
 
   // The snapshot to restore, given up by the undo; nothing when no step is
   // available for `current`.
