@@ -2,25 +2,10 @@
 
 #include <string>
 
-#include <gtk/gtk.h>
+#include "app/gtk_session.hpp"
 
 namespace tovira {
 namespace {
-
-// GTK is started on first use only; gtk_disable_setlocale keeps the C
-// locale, which number formatting elsewhere relies on.
-bool gtk_ready() {
-  static const bool ready = [] {
-    gtk_disable_setlocale();
-    return gtk_init_check(nullptr, nullptr) != FALSE;
-  }();
-  return ready;
-}
-
-// Lets GTK finish unmapping the dialog before the frame goes on.
-void pump_gtk_events() {
-  while (gtk_events_pending()) gtk_main_iteration();
-}
 
 class GtkSaveDialog final : public SaveDialog {
  public:

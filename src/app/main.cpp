@@ -3,6 +3,8 @@
 // after each event (ImGui settles hover and layout over two or three), so an
 // idle window costs nothing. Workers wake it with glfwPostEmptyEvent.
 // --help and --version answer before GLFW starts, so they need no display.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <expected>
 #include <optional>
@@ -20,19 +22,22 @@
 #include "app/fonts.hpp"
 #include "app/frame_log.hpp"
 #include "app/gl_texture.hpp"
+#include "app/native_open_dialog.hpp"
 #include "app/native_save_dialog.hpp"
 #include "app/parent_console.hpp"
 #include "app/startup_error.hpp"
 #include "app/tovira_app.hpp"
 #include "app/ui_common.hpp"
 #include "app/widget_rects.hpp"
+#include "app/window_fit.hpp"
 
 namespace {
 
-constexpr int kInitialWidth = 1100;
-constexpr int kInitialHeight = 720;
-constexpr int kMinWidth = 960;
-constexpr int kMinHeight = 600;
+// Inner sizes in points; the window shrinks them to fit the screen.
+constexpr tovira::WindowSizes kWindowSizes{1100.0f, 720.0f, 960.0f, 600.0f};
+// Room kept for a title bar and borders that the window manager has not
+// reported yet, in points.
+constexpr tovira::WindowFrame kAssumedFrame{0, 32, 0, 0};
 constexpr int kFramesAfterEvent = 3;
 // While a text field is active the caret blinks (0.8 s on, 0.4 s off).
 constexpr double kCaretBlinkWait = 0.4;
@@ -93,13 +98,16 @@ std::expected<Window, std::string> open_window() {
       glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
     }
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+    // Shown once it has been sized and placed to fit the screen.
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     glfwWindowHintString(GLFW_X11_CLASS_NAME, kWindowClass);
     glfwWindowHintString(GLFW_X11_INSTANCE_NAME, kWindowClass);
 #ifdef GLFW_WAYLAND_APP_ID
     // GLFW 3.4 and later; Debian 12's 3.3 runs under XWayland with the class above.
     glfwWindowHintString(GLFW_WAYLAND_APP_ID, kWindowClass);
 #endif
-    if (GLFWwindow* w = glfwCreateWindow(kInitialWidth, kInitialHeight, tovira::kAppName, nullptr, nullptr))
+    if (GLFWwindow* w = glfwCreateWindow(static_cast<int>(kWindowSizes.width), static_cast<int>(kWindowSizes.height),
+                                         tovira::kAppName, nullptr, nullptr))
       return Window{w, a.glsl};
   }
   const std::string failure = "could not create the window: " + g_glfw_error;
@@ -113,6 +121,67 @@ float content_scale(GLFWwindow* window) {
   return x > 0.0f ? x : 1.0f;
 }
 
+// The work area of the monitor the window is on (most of it, by its
+// centre), or of the primary monitor; nothing without a monitor.
+std::optional<tovira::ScreenRect> work_area(GLFWwindow* window) {
+  int x = 0, y = 0, width = 0, height = 0;
+  glfwGetWindowPos(window, &x, &y);
+  glfwGetWindowSize(window, &width, &height);
+  const int centre_x = x + width / 2, centre_y = y + height / 2;
+  int count = 0;
+  GLFWmonitor** monitors = glfwGetMonitors(&count);
+  GLFWmonitor* chosen = glfwGetPrimaryMonitor();
+  for (int i = 0; i < count; ++i) {
+    tovira::ScreenRect area;
+    glfwGetMonitorWorkarea(monitors[i], &area.x, &area.y, &area.width, &area.height);
+    if (centre_x >= area.x && centre_x < area.x + area.width && centre_y >= area.y && centre_y < area.y + area.height)
+      chosen = monitors[i];
+  }
+  if (chosen == nullptr) return std::nullopt;
+  tovira::ScreenRect area;
+  glfwGetMonitorWorkarea(chosen, &area.x, &area.y, &area.width, &area.height);
+  if (area.width <= 0 || area.height <= 0) return std::nullopt;
+  return area;
+}
+
+// The frame the window manager puts around the window, at least the assumed
+// one: before the window is first shown it may report none.
+tovira::WindowFrame window_frame(GLFWwindow* window, float scale) {
+  tovira::WindowFrame frame;
+  glfwGetWindowFrameSize(window, &frame.left, &frame.top, &frame.right, &frame.bottom);
+  const auto at_least = [scale](int reported, int assumed_points) {
+    return std::max(reported, static_cast<int>(static_cast<float>(assumed_points) * scale));
+  };
+  return {at_least(frame.left, kAssumedFrame.left), at_least(frame.top, kAssumedFrame.top),
+          at_least(frame.right, kAssumedFrame.right), at_least(frame.bottom, kAssumedFrame.bottom)};
+}
+
+// The smallest size the window may be dragged to: the wanted minimum at
+// this scale, but never more than the screen holds.
+void limit_size(GLFWwindow* window, float scale) {
+  int min_width = static_cast<int>(kWindowSizes.min_width * scale);
+  int min_height = static_cast<int>(kWindowSizes.min_height * scale);
+  if (const auto area = work_area(window)) {
+    const tovira::WindowPlacement fitted = tovira::fit_window(kWindowSizes, scale, *area, window_frame(window, scale));
+    min_width = fitted.min_width;
+    min_height = fitted.min_height;
+  }
+  glfwSetWindowSizeLimits(window, min_width, min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
+}
+
+// Sizes and centres the window in the work area of its screen, then shows
+// it: at 1366 x 768 with 125 % scaling the wanted 1375 x 900 pixels would
+// run off the screen.
+void place_and_show(GLFWwindow* window, float scale) {
+  if (const auto area = work_area(window)) {
+    const tovira::WindowPlacement fitted = tovira::fit_window(kWindowSizes, scale, *area, window_frame(window, scale));
+    glfwSetWindowSizeLimits(window, fitted.min_width, fitted.min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
+    glfwSetWindowSize(window, fitted.inner.width, fitted.inner.height);
+    glfwSetWindowPos(window, fitted.inner.x, fitted.inner.y);
+  }
+  glfwShowWindow(window);
+}
+
 // Fonts follow the scale through the style: ImGui renders glyphs again at
 // the new size when text first needs them.
 void apply_scale(GLFWwindow* window, float scale, const ImGuiStyle& base_style) {
@@ -122,8 +191,7 @@ void apply_scale(GLFWwindow* window, float scale, const ImGuiStyle& base_style) 
   style.FontSizeBase = tovira::ui::fonts().body_size;
   style.FontScaleDpi = scale;
   ImGui::GetStyle() = style;
-  glfwSetWindowSizeLimits(window, static_cast<int>(kMinWidth * scale), static_cast<int>(kMinHeight * scale),
-                          GLFW_DONT_CARE, GLFW_DONT_CARE);
+  limit_size(window, scale);
 }
 
 // Help or the version on standard output: exit status 0, or 1 when the text
@@ -171,6 +239,7 @@ int main(int argc, char** argv) {
   tovira::ui::set_fonts(tovira::ui::load_fonts());
   float scale = content_scale(window);
   apply_scale(window, scale, base_style);
+  place_and_show(window, scale);
   install_input_watch(window);
   // The backend chains to the callbacks above and queues every key, character
   // and click as an event, so input within one frame keeps its order.
@@ -184,16 +253,25 @@ int main(int argc, char** argv) {
       return tovira::fonts::system_font_finder();
     }, request_repaint);
     tovira::GlTextureUploader uploader;
-    const auto dialog = tovira::make_native_save_dialog();
-    tovira::ToviraApp app(uploader, *dialog, request_repaint);
+    const auto save_dialog = tovira::make_native_save_dialog();
+    const auto open_dialog = tovira::make_native_open_dialog();
+    tovira::ToviraApp app(uploader, *save_dialog, *open_dialog, request_repaint);
 
     int frames_left = kFramesAfterEvent;
     while (!glfwWindowShouldClose(window)) {
       // Input still queued in ImGui is applied over the next frames, without
       // waiting for another event.
       if (frames_left <= 0 && !tovira::ui::input_pending()) {
-        if (io.WantTextInput)
-          glfwWaitEventsTimeout(kCaretBlinkWait);
+        // A frame is due without input for the caret's blink and when the
+        // "Undo" link hides.
+        std::optional<double> wait;
+        if (io.WantTextInput) wait = kCaretBlinkWait;
+        if (const auto due = app.next_frame_due()) {
+          const double seconds = std::chrono::duration<double>(*due).count() + 0.01;
+          wait = wait ? std::min(*wait, seconds) : seconds;
+        }
+        if (wait)
+          glfwWaitEventsTimeout(*wait);
         else
           glfwWaitEvents();
         // A caret tick or a worker's wake-up needs one frame; input gets more.
@@ -221,6 +299,7 @@ int main(int argc, char** argv) {
       ImGui_ImplGlfw_NewFrame();
       ImGui::NewFrame();
       app.update();
+      if (app.quit_requested()) glfwSetWindowShouldClose(window, GLFW_TRUE);
       ImGui::Render();
       frame_log.ui_built();
       int width = 0, height = 0;

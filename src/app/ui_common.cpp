@@ -68,6 +68,11 @@ bool button(const char* text, bool enabled, ImVec2 min_size_points) {
   return clicked && enabled;
 }
 
+void hint_tooltip(const char* text) {
+  if (ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip | ImGuiHoveredFlags_AllowWhenDisabled))
+    ImGui::SetTooltip("%s", text);
+}
+
 void scroll_on_focus() {
   const ImGuiContext& g = *GImGui;
   const ImGuiID id = g.LastItemData.ID;

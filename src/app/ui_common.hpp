@@ -42,6 +42,11 @@ void mono_label(std::string_view text);  // wraps at the region's edge
 // in points, 0 meaning "fit the text".
 bool button(const char* text, bool enabled = true, ImVec2 min_size_points = {0, 0});
 
+// Call right after a widget: shows `text` (a hint, a keyboard shortcut) as
+// its tooltip while the pointer rests on it or the keyboard has reached it,
+// also while it is disabled.
+void hint_tooltip(const char* text);
+
 // Call right after a focusable widget: when it just got keyboard focus (by
 // Tab or keyboard navigation), scroll its window so it sits centred.
 void scroll_on_focus();

@@ -74,6 +74,8 @@ void record_item(std::string_view key) {
   if (!r.enabled) return;
   const ImGuiContext& g = *GImGui;
   const ImGuiWindow* window = g.CurrentWindow;
+  // The item the keyboard is on, for following Tab from outside.
+  if (g.LastItemData.ID != 0 && g.LastItemData.ID == g.NavId) record_text("nav_focus", key);
   ImRect rect = g.LastItemData.Rect;
   if (window) rect.ClipWithFull(window->ClipRect);
   if (rect.GetWidth() <= 0.0f || rect.GetHeight() <= 0.0f) return;

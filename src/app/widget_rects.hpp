@@ -23,7 +23,8 @@ void widget_rects_begin_frame();
 void widget_rects_end_frame();
 
 // Records the last ImGui item under `key` (only its visible part, nothing if
-// it is clipped away entirely).
+// it is clipped away entirely), and the text "nav_focus" with `key` when the
+// item has the keyboard's focus.
 void record_item(std::string_view key);
 void record_text(std::string_view key, std::string_view value);
 

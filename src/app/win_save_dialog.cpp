@@ -1,4 +1,5 @@
 #include "app/native_save_dialog.hpp"
+#include "app/win_com.hpp"
 #include "app/win_dialog_result.hpp"
 #include "app/win_utf16.hpp"
 
@@ -9,26 +10,6 @@
 
 namespace tovira {
 namespace {
-
-// Releases a COM interface when it goes out of scope.
-template <typename T>
-struct Released {
-  T* pointer = nullptr;
-  ~Released() {
-    if (pointer != nullptr) pointer->Release();
-  }
-};
-
-// COM stays initialised for the user-interface thread once the first dialog
-// needed it (single-threaded apartment, as the shell's dialogs require). A
-// thread already in another apartment still gets its dialog.
-HRESULT com_ready() {
-  static const HRESULT ready = [] {
-    const HRESULT result = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-    return result == RPC_E_CHANGED_MODE ? S_OK : result;
-  }();
-  return ready;
-}
 
 class WinSaveDialog final : public SaveDialog {
  public:

@@ -40,10 +40,10 @@ void ExportState::set_status(std::string text, bool is_error) {
 }
 
 void ExportState::save_qr_png(const std::optional<std::string>& payload, QrBackground background,
-                              SaveDialog& dialog) {
+                              SaveDialog& dialog, std::string_view child_name) {
   const std::optional<QrImage> qr = render(payload, background);
   if (!qr) return set_status("Generate a QR code before saving.", true);
-  const auto answer = dialog.ask(kQrFileName, kPngFilterName, kPngExtension);
+  const auto answer = dialog.ask(proposed_file_name(SavedFile::QrCode, child_name), kPngFilterName, kPngExtension);
   if (!answer) return set_status("Could not save PNG: " + answer.error(), true);
   const std::optional<std::filesystem::path>& path = *answer;
   if (!path) return;  // cancelled
@@ -53,10 +53,10 @@ void ExportState::save_qr_png(const std::optional<std::string>& payload, QrBackg
 }
 
 void ExportState::save_sticker(const std::optional<std::string>& payload, QrBackground background,
-                               SaveDialog& dialog) {
+                               SaveDialog& dialog, std::string_view child_name) {
   const std::optional<QrImage> qr = render(payload, background);
   if (!qr) return set_status("Generate a QR code before exporting a sticker layout.", true);
-  const auto answer = dialog.ask(kStickerFileName, kPngFilterName, kPngExtension);
+  const auto answer = dialog.ask(proposed_file_name(SavedFile::Sticker, child_name), kPngFilterName, kPngExtension);
   if (!answer) return set_status("Could not save sticker layout: " + answer.error(), true);
   const std::optional<std::filesystem::path>& path = *answer;
   if (!path) return;  // cancelled
@@ -67,10 +67,10 @@ void ExportState::save_sticker(const std::optional<std::string>& payload, QrBack
 
 void ExportState::save_m2_label(const std::optional<std::string>& payload, QrBackground background,
                                 std::string_view first, std::string_view last, LabelPreset preset,
-                                SaveDialog& dialog) {
+                                SaveDialog& dialog, std::string_view child_name) {
   const std::optional<QrImage> qr = render(payload, background);
   if (!qr) return set_status("Generate a QR code before exporting an M2 label layout.", true);
-  const auto answer = dialog.ask(kLabelFileName, kPngFilterName, kPngExtension);
+  const auto answer = dialog.ask(proposed_file_name(SavedFile::Label, child_name, preset), kPngFilterName, kPngExtension);
   if (!answer) return set_status("Could not save M2 label layout: " + answer.error(), true);
   const std::optional<std::filesystem::path>& path = *answer;
   if (!path) return;  // cancelled

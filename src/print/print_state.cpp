@@ -53,7 +53,11 @@ PrintSeams default_print_seams() {
 
 PrintState::PrintState() : PrintState(default_print_seams()) {}
 
-PrintState::PrintState(PrintSeams seams) : selected(read_last_printer(seams.memory_dir)), seams_(std::move(seams)) {}
+PrintState::PrintState(PrintSeams seams) : seams_(std::move(seams)) {
+  RememberedPrinter remembered = read_remembered_printer(seams_.memory_dir);
+  selected = std::move(remembered.address);
+  remembered_preset = remembered.preset;
+}
 
 void PrintState::drain_messages(const std::function<void()>& request_repaint) {
   while (receiver) {
@@ -111,6 +115,7 @@ void PrintState::start_scan(std::function<void()> request_repaint) {
   auto [sender, rx] = make_channel<WorkerMessage>();
   receiver.emplace(std::move(rx));
   scan_anchor_.reset();
+  last_worker = Worker::Scan;
   status = PrintStatus::scanning();
   start_worker([sender = std::move(sender), discovery = seams_.discovery,
                 repaint = std::move(request_repaint)](std::stop_token stop) mutable {
@@ -153,6 +158,7 @@ void PrintState::start_scan(std::function<void()> request_repaint) {
 
 void PrintState::start_print(const QrImage& qr, LabelPreset preset, std::string first, std::string last,
                              std::function<void()> request_repaint) {
+  last_worker = Worker::Print;
   // The panel disables its button for such codes; this stops every other way in.
   if (QrPrintCheck check = check_qr_print(preset, qr.width, qr.height, first, last); !check.printable()) {
     status = PrintStatus::failed(std::move(check.message));
@@ -182,9 +188,9 @@ void PrintState::start_print(const QrImage& qr, LabelPreset preset, std::string 
       }
       auto printed = print(address, qr, density, preset, first, last, job);
       if (printed) {
-        // The printer this job reached, whatever is selected by now; written
-        // here because the write waits for the disk.
-        write_last_printer(address, memory_dir);
+        // The printer this job reached and the size of its roll, whatever is
+        // selected by now; written here because the write waits for the disk.
+        write_remembered_printer({address, preset}, memory_dir);
         report(PrintStatus::done(print_done_message(copies)));
       } else {
         // The job's own word, also after a stop: it says "Print cancelled."

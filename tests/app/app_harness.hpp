@@ -6,15 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "app/fonts.hpp"
 #include "app/label_preview.hpp"
@@ -36,11 +39,27 @@ class FakeUploader final : public TextureUploader {
   std::vector<std::string> uploaded;
 };
 
-class CancellingDialog final : public SaveDialog {
+// File dialogs that answer what the test sets (cancel by default) and keep
+// what they were asked.
+class ScriptedSaveDialog final : public SaveDialog {
  public:
-  SaveDialogAnswer ask(std::string_view, std::string_view, std::string_view) override {
-    return std::nullopt;
+  SaveDialogAnswer ask(std::string_view proposed_name, std::string_view filter_name,
+                       std::string_view extension) override {
+    asked.push_back(std::string(proposed_name) + "|" + std::string(filter_name) + "|" + std::string(extension));
+    return answer;
   }
+  SaveDialogAnswer answer = std::optional<std::filesystem::path>{};
+  std::vector<std::string> asked;
+};
+
+class ScriptedOpenDialog final : public OpenDialog {
+ public:
+  OpenDialogAnswer ask(std::string_view filter_name, std::string_view extension) override {
+    asked.push_back(std::string(filter_name) + "|" + std::string(extension));
+    return answer;
+  }
+  OpenDialogAnswer answer = std::optional<std::filesystem::path>{};
+  std::vector<std::string> asked;
 };
 
 struct Frame {
@@ -91,7 +110,18 @@ class AppFrames : public ::testing::Test {
     io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
     ui::set_fonts(ui::load_fonts());
     ui::widget_rects_force(true);
-    app_.emplace(uploader_, dialog_, [] {});
+    start_app();
+    // The window starts with the first name being edited (the focus request
+    // takes a frame or two). The tests set the record directly, which an
+    // active field would overwrite with its own text, so they start as after
+    // a click beside the form.
+    frames();
+    ImGui::ClearActiveID();
+  }
+  // A new app, as the program makes it at start, reading the configuration.
+  void start_app() {
+    app_.reset();
+    app_.emplace(uploader_, dialog_, open_dialog_, [] {}, [this] { return now_; });
   }
   void TearDown() override {
     app_.reset();
@@ -149,7 +179,9 @@ class AppFrames : public ::testing::Test {
   std::filesystem::path config_;
   ImGuiContext* context_ = nullptr;
   FakeUploader uploader_;
-  CancellingDialog dialog_;
+  ScriptedSaveDialog dialog_;
+  ScriptedOpenDialog open_dialog_;
+  ToviraApp::Clock::time_point now_{std::chrono::hours(1)};
   std::optional<ToviraApp> app_;
 };
 

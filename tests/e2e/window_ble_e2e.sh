@@ -119,7 +119,7 @@ scanned=$(zbarimg -q --raw "$page" 2>/dev/null || true)
 [[ "$scanned" == "$expected" ]] || fail "the printed page scans to '$scanned', expected '$expected'"
 cp "$page" "$artifacts/printed-page-ble.png"
 
-remembered=$(cat "$XDG_CONFIG_HOME/tovira-qr/last-printer.txt")
+remembered=$(head -n1 "$XDG_CONFIG_HOME/tovira-qr/last-printer.txt")  # then the label size
 [[ "$remembered" == "ble:$printer_path" ]] || fail "last-printer.txt holds '$remembered', not 'ble:$printer_path'"
 
 # --- closing the window ends the program -----------------------------------------------

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# End-to-end test of the window under Xvfb, driven by xdotool: types a record
-# with non-ASCII names, picks a date of birth, generates the QR code, saves
-# the three PNGs through the GTK dialog and prints on the simulated printer,
-# once with one copy and once with three.
+# End-to-end test of the window under Xvfb, driven by xdotool. From the
+# keyboard alone: types a record with non-ASCII names into the field that has
+# the keyboard at start, Tabs on to "Generate QR Code", saves the QR code with
+# Ctrl+S through the GTK dialog and prints with Ctrl+P on the simulated
+# printer. Then, with the mouse: saves the other two PNGs, prints three
+# copies, picks a date of birth, undoes "Clear form" with Ctrl+Z, saves the
+# record and opens it again through the GTK dialogs; Ctrl+Q ends the program.
 # Every PNG and the printed page must scan (zbarimg) to the link that the same
 # record gives. Each field is typed once: a field whose text differs fails
 # the test, naming the first key that did not arrive. Screenshots of both
@@ -36,7 +39,7 @@ wait_for 30 "the first frame" has_rect "Generate QR Code"
 window=$(find_window --pid "$app_pid" --name '^Tovira QR$')
 focus "$window"
 
-# --- the record --------------------------------------------------------------
+# --- the record, from the keyboard ------------------------------------------------
 first="Zoë"
 last="Dvořák"
 parent="Jana Dvořák"
@@ -46,14 +49,10 @@ alternates=$'+44 20 7946 0958\n555-222-1111'
 record=(first_name="$first" last_name="$last" parent_guardian_name="$parent" gender=girl
   height_inches=42 weight_pounds=40 eyes=brown hair=blond glasses=no
   health_notes="$health" primary_phone="$phone" alternate_phones="$alternates"
-  address="12 Elm Street" city=Springfield state=IL zip=62704 dob=2015-01-04)
+  address="12 Elm Street" city=Springfield state=IL zip=62704)
 
-# The date picker first, while it is on screen: the popup opens on January
-# 2015; the 4th, then OK.
-click "dob"
-click "day 4"
-click "OK"
-wait_for 5 "the chosen date" text_is date_of_birth "4 Jan 2015"
+# The first name has the keyboard from the start: no click needed.
+wait_for 10 "the first name to take the keyboard" text_is active_field "First name"
 
 # Every input of the form in Tab order, with what goes into it.
 fields=("First name" "$first" "Middle name" "" "Last name" "$last" "Nick name" ""
@@ -68,7 +67,10 @@ sleep 0.3
 fill_form "${fields[@]}"
 
 wait_for 5 "a valid form" text_is form_errors ""
-click "Generate QR Code"
+# Tab from the last field goes straight on to the button.
+next_field
+wait_for 5 "Tab to reach 'Generate QR Code'" text_is nav_focus "Generate QR Code"
+xdotool key --delay 50 Return
 wait_for 10 "the QR preview" text_starts payload "mailto:"
 
 sleep 0.5
@@ -83,12 +85,18 @@ shown=$(text_of payload)
 # --- saving through the GTK dialog ------------------------------------------
 out=$work/saved
 mkdir -p "$out"
-save_as() {  # save_as BUTTON PATH STATUS_PREFIX
-  local button=$1 path=$2 status=$3 dialog="" w
-  click "$button"
+# answer_dialog OPENER PATH: opens a file dialog with OPENER (a button, or
+# key:KEYS), types PATH into it and accepts.
+answer_dialog() {
+  local opener=$1 path=$2 dialog="" w
+  if [[ $opener == key:* ]]; then
+    xdotool key --delay 50 "${opener#key:}"
+  else
+    click "$opener"
+  fi
   local deadline=$((SECONDS + 20))
   while [[ -z $dialog ]]; do
-    ((SECONDS < deadline)) || fail "no save dialog after '$button'"
+    ((SECONDS < deadline)) || fail "no file dialog after '$opener'"
     for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
       [[ $w != "$window" ]] && dialog=$w
     done
@@ -96,27 +104,46 @@ save_as() {  # save_as BUTTON PATH STATUS_PREFIX
   done
   sleep 0.5
   focus "$dialog"
+  # The name box of a save dialog has the keyboard; in an open dialog the
+  # path's leading slash opens the location box (other keys would search).
+  if [[ $opener == "Open record…" ]]; then
+    xdotool type --delay 20 -- /
+    sleep 0.5
+  fi
   xdotool key --delay 50 ctrl+a
   xdotool type --delay 20 -- "$path"
+  sleep 0.3
   xdotool key --delay 50 Return
+}
+save_as() {  # save_as BUTTON|key:KEYS PATH STATUS_PREFIX
+  local path=$2 status=$3
+  answer_dialog "$1" "$path"
   wait_for 20 "the status '$status $path'" text_is export_status "$status $path"
   [[ -s $path ]] || fail "$path was not written"
   focus "$window"
 }
-save_as "Save QR as PNG" "$out/qr.png" "Saved QR code to"
+# The dialog proposes a name made from the first name; the test types its own.
+save_as key:ctrl+s "$out/qr.png" "Saved QR code to"
+
+# --- printing with Ctrl+P, wherever the print button is ---------------------------
+xdotool key --delay 50 ctrl+p
+wait_for 60 "the print status" text_is print_status "Print job sent to the M2."
+wait_for 10 "the printed page" grep -q '^page 1 ' "$work/sim.out"
+page=$(grep '^page 1 ' "$work/sim.out" | head -n1 | awk '{ print $4 }')
+[[ -s $page ]] || fail "the simulator's page '$page' is missing"
+log "saved and printed from the keyboard alone"
+
+# The printer is remembered with the label size of its roll.
+remembered=$(cat "$XDG_CONFIG_HOME/tovira-qr/last-printer.txt")
+[[ "$remembered" == "usb:$pty"$'\n'"label: 50x30" ]] || fail "last-printer.txt holds '$remembered', not 'usb:$pty' and 'label: 50x30'"
+
 save_as "Save sticker layout" "$out/sticker.png" "Saved sticker layout to"
 save_as "Save M2 label layout" "$out/label.png" "Saved M2 label layout to"
 
-# --- printing ------------------------------------------------------------------
-print_from_window 60
-
-remembered=$(cat "$XDG_CONFIG_HOME/tovira-qr/last-printer.txt")
-[[ "$remembered" == "usb:$pty" ]] || fail "last-printer.txt holds '$remembered', not 'usb:$pty'"
-
 # --- three copies, one job -------------------------------------------------------
 for _ in $(seq 30); do
-  has_rect copies && break
-  xdotool mousemove --window "$window" 860 400 click 4
+  has_rect copies && has_rect "Print to Niimbot M2" && break
+  xdotool mousemove --window "$window" 860 400 click 5  # the print panel is below the preview
   sleep 0.2
 done
 # Into the number's text, left of its - and + buttons; the click selects it.
@@ -144,6 +171,48 @@ done
 cp "$out"/*.png "$artifacts/"
 cp "$page" "$artifacts/printed-page.png"
 
+# --- a date of birth, then "Clear form" undone with Ctrl+Z ---------------------------
+# The popup opens on January 2015; the 4th, then OK. Ctrl+Enter generates again.
+with_dob=$("$expected_tool" "${record[@]}" dob=2015-01-04)
+for _ in $(seq 30); do
+  has_rect "dob" && break
+  xdotool mousemove --window "$window" 200 300 click 4
+  sleep 0.2
+done
+click "dob"
+click "day 4"
+click "OK"
+wait_for 5 "the chosen date" text_is date_of_birth "4 Jan 2015"
+focus "$window"
+sleep 0.3  # the popup's last frames
+xdotool key --delay 50 ctrl+Return
+wait_for 10 "the code with the date of birth" text_is payload "$with_dob"
+click "Clear form"
+wait_for 5 "the cleared form" text_is payload ""
+text_is date_of_birth "No date selected" || fail "Clear form kept the date of birth"
+has_rect "Undo" || fail "no Undo link after Clear form"
+xdotool key --delay 50 ctrl+z
+wait_for 5 "the record back after Ctrl+Z" text_is payload "$with_dob"
+text_is date_of_birth "4 Jan 2015" || fail "Ctrl+Z did not bring the date of birth back"
+log "Clear form undone"
+expected=$with_dob
+
+# --- the record kept in a file and opened again -------------------------------------
+record_file=$out/zoe-record.txt
+answer_dialog "Save record…" "$record_file"
+wait_for 20 "the record saved" text_is form_status "Saved the record to $record_file"
+head -n1 "$record_file" | grep -qx 'tovira-qr-record 1' || fail "$record_file is no record file"
+focus "$window"
+click "Clear form"
+wait_for 5 "the cleared form" text_is date_of_birth "No date selected"
+answer_dialog "Open record…" "$record_file"
+wait_for 20 "the record opened" text_is form_status "Opened the record from $record_file"
+focus "$window"
+# Every field came back: the link made from the opened record is the same.
+xdotool key --delay 50 ctrl+Return
+wait_for 10 "the code of the opened record" text_is payload "$with_dob"
+log "record saved and opened"
+
 # --- both layouts, as screenshots ------------------------------------------------
 wait_for 5 "the two-column layout" text_is layout "two columns"
 import -window root "$artifacts/two-columns.png"
@@ -153,11 +222,9 @@ sleep 0.3
 import -window root "$artifacts/single-column.png"
 text_is payload "$expected" || fail "the generated code did not survive the layout switch"
 
-# --- only the close button closes the window ----------------------------------------
+# --- Ctrl+Q quits -----------------------------------------------------------------------
 focus "$window"
 xdotool key --delay 50 ctrl+q
-sleep 0.5
-[[ $(awk '{ print $3 }' "/proc/$app_pid/stat" 2>/dev/null) =~ ^[RS]$ ]] || fail "Ctrl+Q closed the window"
-close_window_and_wait
+quit_and_wait
 if grep -qv '^$' "$work/sim.err"; then fail "the simulator reported: $(cat "$work/sim.err")"; fi
 log "PASS"

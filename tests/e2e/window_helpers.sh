@@ -121,6 +121,17 @@ close_window_and_wait() {
   [[ ! -s $work/app.err ]] || log "program stderr: $(cat "$work/app.err")"
 }
 
+# Waits for the program (`app_pid`), asked to quit from the keyboard, to end
+# cleanly; clears app_pid so cleanup leaves it alone.
+quit_and_wait() {
+  gone() { [[ ! -e /proc/$app_pid ]] || [[ $(awk '{ print $3 }' "/proc/$app_pid/stat" 2>/dev/null) == Z ]]; }
+  wait_for 10 "the program to quit" gone
+  local status=0
+  wait "$app_pid" || status=$?
+  app_pid=""
+  ((status == 0)) || fail "the program exited with status $status"
+}
+
 # Text goes one character at a time; characters beyond ASCII by their
 # Unicode keysym, on the keys that bind_keysyms gave them.
 type_text() {
@@ -227,15 +238,20 @@ fill_field() {  # typed once: the active input must then hold exactly the text
 }
 
 # fill_form NAME VALUE [NAME VALUE...]: every input of the form from the first
-# name on, in Tab order, each typed once.
+# name on, in Tab order, each typed once. The window opens with the first
+# name taking the keyboard; otherwise it is clicked.
 fill_form() {
   local -a fields=("$@")
   local f
-  click "First name"
+  text_is active_field "First name" || click "First name"
   for ((f = 0; f < ${#fields[@]}; f += 2)); do
     fill_field "${fields[f]}" "${fields[f + 1]}"
-    # The date button and its "Clear" button are tab stops between the two.
-    [[ ${fields[f]} == Gender ]] && next_field && next_field
+    # The date button is a tab stop between the two, and so is its "Clear"
+    # button once a date is chosen.
+    if [[ ${fields[f]} == Gender ]]; then
+      next_field
+      text_is date_of_birth "No date selected" || next_field
+    fi
     ((f + 2 < ${#fields[@]})) && next_field
   done
   return 0

@@ -42,11 +42,12 @@ class FakeDialog final : public SaveDialog {
 enum class Action { Qr, Sticker, Label };
 
 void run(ExportState& state, Action action, const std::optional<std::string>& payload, SaveDialog& dialog,
-         QrBackground background = QrBackground::Solid, LabelPreset preset = LabelPreset::Mm50x30) {
+         QrBackground background = QrBackground::Solid, LabelPreset preset = LabelPreset::Mm50x30,
+         std::string_view child_name = {}) {
   switch (action) {
-    case Action::Qr: return state.save_qr_png(payload, background, dialog);
-    case Action::Sticker: return state.save_sticker(payload, background, dialog);
-    case Action::Label: return state.save_m2_label(payload, background, "Ana", "Lee", preset, dialog);
+    case Action::Qr: return state.save_qr_png(payload, background, dialog, child_name);
+    case Action::Sticker: return state.save_sticker(payload, background, dialog, child_name);
+    case Action::Label: return state.save_m2_label(payload, background, "Ana", "Lee", preset, dialog, child_name);
   }
 }
 
@@ -119,6 +120,16 @@ TEST_F(ExportSaving, SavesWithProposedNameAndReportsThePath) {
     EXPECT_EQ(state.status, a.saved_prefix + path.string());
     EXPECT_FALSE(state.status_is_error);
     EXPECT_TRUE(labelprinter::load_png(path).has_value()) << a.proposed;
+  }
+}
+
+TEST_F(ExportSaving, TheDialogProposesTheChildsName) {
+  const char* const proposed[] = {"mia-rose-qr.png", "mia-rose-sticker.png", "mia-rose-label-40x30.png"};
+  for (std::size_t i = 0; i < std::size(kActions); ++i) {
+    ExportState state;
+    FakeDialog dialog(dir_ / proposed[i]);
+    run(state, kActions[i].action, kPayload, dialog, QrBackground::Solid, LabelPreset::Mm40x30, "Mia Rose");
+    EXPECT_EQ(dialog.asked, std::vector<std::string>{std::string(proposed[i]) + "|PNG image|png"});
   }
 }
 

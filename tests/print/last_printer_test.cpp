@@ -103,6 +103,36 @@ TEST_F(MemoryFile, ReadTrimsAndFallsBackToEmpty) {
   }
 }
 
+// The label size is kept with the printer; a file of older versions, the
+// address alone, reads as before, and a size this version does not know is
+// no size at all rather than a wrong one.
+TEST_F(MemoryFile, TheLabelSizeComesWithThePrinter) {
+  const struct {
+    std::string content;
+    RememberedPrinter expected;
+  } cases[] = {
+      {"usb:COM7", {"usb:COM7", std::nullopt}},
+      {"usb:COM7\nlabel: 40x40\n", {"usb:COM7", LabelPreset::Mm40x40}},
+      {"usb:COM7\r\nlabel: 25x25\r\n", {"usb:COM7", LabelPreset::Mm25x25QrOnly}},
+      {"ble:AA\nsomething: new\n label:50x70 \n", {"ble:AA", LabelPreset::Mm50x70}},
+      {"usb:COM7\nlabel: 62x29\n", {"usb:COM7", std::nullopt}},
+      {"usb:COM7\nlabel:\n", {"usb:COM7", std::nullopt}},
+      // A size without its printer means nothing: the roll is in that printer.
+      {"\nlabel: 40x40\n", {"", std::nullopt}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content);
+    put(c.content);
+    EXPECT_EQ(read_remembered_printer(dir), c.expected);
+    EXPECT_EQ(read_last_printer(dir), c.expected.address);
+  }
+  for (const LabelPreset preset : kAllLabelPresets) {
+    write_remembered_printer({"usb:/dev/ttyACM0", preset}, dir);
+    EXPECT_EQ(read_remembered_printer(dir), (RememberedPrinter{"usb:/dev/ttyACM0", preset}));
+  }
+  EXPECT_EQ(file_content(), "usb:/dev/ttyACM0\nlabel: 25x25\n");
+}
+
 #ifndef _WIN32  // named pipes, /dev/zero and symbolic links as POSIX has them
 // Whatever stands in the file's place, start-up neither fails, blocks nor
 // fills memory: it just has no remembered printer.

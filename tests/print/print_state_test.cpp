@@ -130,6 +130,9 @@ TEST_F(PrintStateTest, StartsWithTheRememberedPrinterAndDefaults) {
   write_last_printer("usb:COM7", dir_);
   PrintState state(seams());
   EXPECT_EQ(state.selected, "usb:COM7");
+  EXPECT_EQ(state.remembered_preset, std::nullopt);
+  write_remembered_printer({"usb:COM8", LabelPreset::Mm40x30}, dir_);
+  EXPECT_EQ(PrintState(seams()).remembered_preset, LabelPreset::Mm40x30);
   EXPECT_EQ(state.status, PrintStatus::idle());
   EXPECT_TRUE(state.devices.empty());
   EXPECT_FALSE(state.receiver);
@@ -305,7 +308,8 @@ TEST_F(PrintStateTest, PrintWorkerUsesTheSettingsOfTheClickAndRemembersTheSelect
   EXPECT_EQ(seen, (std::vector{Kind::Connecting, Kind::Sending, Kind::Done}));
   EXPECT_EQ(worker_repaints, 3);
   EXPECT_EQ(state.status, PrintStatus::done("Print job sent to the M2."));
-  EXPECT_EQ(memory(), "usb:COM3");  // the printer the job used, not the one selected since
+  // The printer and label size the job used, not the ones selected since.
+  EXPECT_EQ(memory(), "usb:COM3\nlabel: 40x40\n");
   std::lock_guard lock(mutex);
   EXPECT_EQ(job.address, "usb:COM3");
   EXPECT_EQ(job.qr, qr);

@@ -134,7 +134,8 @@ focus "$window"
 
 # --- printing to the remembered COM port --------------------------------------------
 print_from_window 90
-[[ $(cat "$memory") == "usb:COM7" ]] || fail "last-printer.txt holds '$(cat "$memory")', not 'usb:COM7'"
+# The address on the first line, then the label size of the roll it printed on.
+[[ $(head -n1 "$memory") == "usb:COM7" ]] || fail "last-printer.txt holds '$(cat "$memory")', not 'usb:COM7'"
 
 for png in "$saved" "$page"; do
   scanned=$(zbarimg -q --raw "$png" 2>/dev/null || true)

@@ -144,9 +144,11 @@ void date_of_birth_picker(std::optional<std::chrono::year_month_day>& date_of_bi
   vertical_space(kSpaceAfterInput);
 }
 
-void form_contents(ChildInfo& info, const std::vector<std::string>& errors, ui::ShapedFields& shaped) {
+void form_contents(ChildInfo& info, const std::vector<std::string>& errors, ui::ShapedFields& shaped,
+                   bool focus_first_field) {
   ui::heading("Child information");
   form_section("Identity", [&] {
+    if (focus_first_field) ImGui::SetKeyboardFocusHere();
     labeled_singleline(shaped, "First name", info.first_name);
     labeled_singleline(shaped, "Middle name", info.middle_name);
     labeled_singleline(shaped, "Last name", info.last_name);
@@ -192,12 +194,14 @@ void form_contents(ChildInfo& info, const std::vector<std::string>& errors, ui::
 
 }  // namespace
 
-void draw_form_panel(FormState& form, bool scroll, ui::ShapedFields& shaped) {
+void draw_form_panel(FormState& form, bool scroll, ui::ShapedFields& shaped, bool focus_first_field) {
   if (!scroll) {
-    form_contents(form.info, form.errors, shaped);
+    form_contents(form.info, form.errors, shaped, focus_first_field);
     return;
   }
-  if (ImGui::BeginChild("form_scroll", ImVec2{0.0f, 0.0f}, false)) form_contents(form.info, form.errors, shaped);
+  // In the window's tab order, not a tab cycle of its own.
+  if (ImGui::BeginChild("form_scroll", ImVec2{0.0f, 0.0f}, ImGuiChildFlags_NavFlattened))
+    form_contents(form.info, form.errors, shaped, focus_first_field);
   ImGui::EndChild();
 }
 

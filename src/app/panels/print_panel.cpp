@@ -5,6 +5,7 @@
 #include <string>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "app/label_preview.hpp"
 #include "app/panels/panels.hpp"
@@ -31,8 +32,8 @@ constexpr float kPreviewMaxWidth = 260.0f;
 constexpr float kPreviewMaxHeight = 200.0f;
 
 void printer_list(const std::vector<PrinterDeviceEntry>& devices, std::string& selected) {
-  const auto current = std::find_if(devices.begin(), devices.end(),
-                                    [&](const PrinterDeviceEntry& e) { return e.address == selected; });
+  const auto current =
+      std::find_if(devices.begin(), devices.end(), [&](const PrinterDeviceEntry& e) { return e.address == selected; });
   const char* face = current != devices.end() ? current->label.c_str() : "";
   ImGui::SetNextItemWidth(pt(kComboWidth));
   if (ImGui::BeginCombo("Printer", face)) {
@@ -124,6 +125,18 @@ void label_preview(const LabelPreview& preview) {
   }
 }
 
+// A scan's outcome is brought into view once, when it appears or changes:
+// the column may have been scrolled since the scan was started. ImGui keeps
+// the last outcome shown, so the panel stays a plain function.
+void bring_into_view_when_new(const std::string& line) {
+  ImGuiStorage* shown = ImGui::GetStateStorage();
+  const ImGuiID key = ImGui::GetID("scan_outcome_shown");
+  const int hash = static_cast<int>(ImHashStr(line.c_str(), line.size()));
+  if (shown->GetInt(key, 0) == hash) return;
+  shown->SetInt(key, hash);
+  ImGui::ScrollToItem(ImGuiScrollFlags_KeepVisibleEdgeY);
+}
+
 void status_line(const PrintStatus& status) {
   const std::string line = status.line();
   ui::record_text("print_status", line);
@@ -143,7 +156,7 @@ void status_line(const PrintStatus& status) {
 
 void draw_print_panel(PrintState& state, LabelSettings& settings, const QrState& qr, std::string_view first,
                       std::string_view last, LabelPreview& preview, TextureUploader& uploader,
-                      const std::function<void()>& request_repaint, const FitCheck* fit) {
+                      const std::function<void()>& request_repaint, const FitCheck* fit, bool print_key) {
   state.drain_messages(request_repaint);
 
   ui::heading("Print to Niimbot M2");
@@ -155,11 +168,25 @@ void draw_print_panel(PrintState& state, LabelSettings& settings, const QrState&
   const bool qr_ready = qr.ready();
 
   if (ui::button("Scan for printers", !is_busy)) state.start_scan(request_repaint);
+  // A scan's outcome in one place, right below the button that started it:
+  // it takes the place of the "No printers found yet" line, so the two never
+  // contradict each other, and needs no scrolling to be seen.
+  const bool scan_outcome =
+      state.last_worker == PrintState::Worker::Scan && state.status.kind != PrintStatus::Kind::Idle;
   if (!state.devices.empty())
     printer_list(state.devices, state.selected);
-  else
+  else if (!scan_outcome)
     ui::label(labelprinter::kBleAvailable ? "No printers found yet. Connect USB-C or power on Bluetooth, then scan."
                                           : "No printers found yet. Connect USB-C, then scan.");
+  // A job stops between two labels; a scan at once.
+  const auto cancel_button = [&] {
+    if (is_busy && ui::button("Cancel")) state.cancel();
+  };
+  if (scan_outcome) {
+    status_line(state.status);
+    bring_into_view_when_new(state.status.line());
+    cancel_button();
+  }
   density_row(state.density);
   copies_row(state.copies);
   label_row(settings.preset, fit);
@@ -172,11 +199,9 @@ void draw_print_panel(PrintState& state, LabelSettings& settings, const QrState&
   // beside the button and in its tooltip.
   const QrPrintCheck check =
       image ? check_qr_print(settings.preset, image->width, image->height, first, last) : QrPrintCheck{};
-  const bool clicked = ui::button("Print to Niimbot M2",
-                                  qr_ready && !is_busy && !state.selected.empty() && check.printable(),
-                                  kPrintButtonMin);
-  if (!check.printable() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
-    ImGui::SetTooltip("%s", check.message.c_str());
+  const bool can_print = qr_ready && !is_busy && !state.selected.empty() && check.printable();
+  const bool clicked = ui::button("Print to Niimbot M2", can_print, kPrintButtonMin) || (print_key && can_print);
+  ui::hint_tooltip(check.printable() ? "Ctrl+P" : check.message.c_str());
   if (clicked) {
     if (std::optional<QrImage> colour = qr.color_image())
       state.start_print(*colour, settings.preset, std::string(first), std::string(last), request_repaint);
@@ -185,9 +210,10 @@ void draw_print_panel(PrintState& state, LabelSettings& settings, const QrState&
   } else if (!check.printable()) {
     ui::colored_label(ui::kRed, check.message);
   }
-  status_line(state.status);
-  // A job stops between two labels; a scan at once.
-  if (is_busy && ui::button("Cancel")) state.cancel();
+  if (!scan_outcome) {
+    status_line(state.status);
+    cancel_button();
+  }
 }
 
 }  // namespace tovira

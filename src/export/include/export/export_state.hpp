@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "export/file_names.hpp"
 #include "export/save_dialog.hpp"
 #include "label/label.hpp"
 #include "labelprinter/encoding.hpp"
@@ -18,9 +19,6 @@ namespace tovira {
 
 inline constexpr std::string_view kPngFilterName = "PNG image";
 inline constexpr std::string_view kPngExtension = "png";
-inline constexpr std::string_view kQrFileName = "tovira-qr.png";
-inline constexpr std::string_view kStickerFileName = "tovira-sticker.png";
-inline constexpr std::string_view kLabelFileName = "tovira-m2-label.png";
 
 // Sticker and label PNGs record this resolution so they print at their real size.
 inline constexpr std::uint32_t kExportDpi = labelprinter::kDotsPerInch;
@@ -29,13 +27,18 @@ struct ExportState {
   std::optional<std::string> status;  // outcome of the last save that reached one
   bool status_is_error = false;       // shown red when true, green otherwise
 
+  // The dialog proposes a name made from `child_name` (proposed_file_name),
+  // e.g. "mia-qr.png"; without one, "tovira-qr.png" and so on.
+
   // "Save QR as PNG": the QR image unscaled.
-  void save_qr_png(const std::optional<std::string>& payload, QrBackground background, SaveDialog& dialog);
+  void save_qr_png(const std::optional<std::string>& payload, QrBackground background, SaveDialog& dialog,
+                   std::string_view child_name = {});
   // "Save sticker layout": the QR code on a 1050 x 600 white sticker, 300 dpi.
-  void save_sticker(const std::optional<std::string>& payload, QrBackground background, SaveDialog& dialog);
+  void save_sticker(const std::optional<std::string>& payload, QrBackground background, SaveDialog& dialog,
+                    std::string_view child_name = {});
   // "Save M2 label layout": compose_m2_label for the preset and name parts, 300 dpi.
   void save_m2_label(const std::optional<std::string>& payload, QrBackground background, std::string_view first,
-                     std::string_view last, LabelPreset preset, SaveDialog& dialog);
+                     std::string_view last, LabelPreset preset, SaveDialog& dialog, std::string_view child_name = {});
 
  private:
   void set_status(std::string text, bool is_error);

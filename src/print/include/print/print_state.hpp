@@ -103,8 +103,16 @@ struct PrintState {
   std::string selected;                     // device address; empty = none
   std::uint8_t density = 3;  // 1..5
   std::uint16_t copies = 1;  // 1..kMaxCopies; not remembered between runs
+  // Which kind of worker was started last, so the window can show a scan's
+  // outcome by the printer list and a print's by the print button.
+  enum class Worker : std::uint8_t { None, Scan, Print };
+  Worker last_worker = Worker::None;
+  // The label size the remembered printer last printed on, read at start for
+  // the window to choose; nothing when unknown.
+  std::optional<LabelPreset> remembered_preset;
 
-  // Reads the remembered printer into `selected`; nothing else.
+  // Reads the remembered printer into `selected` and `remembered_preset`;
+  // nothing else.
   PrintState();
   explicit PrintState(PrintSeams seams);
   PrintState(PrintState&&) = default;
@@ -137,7 +145,8 @@ struct PrintState {
   // worker sends Connecting, Sending, for several copies Printing as the
   // printer counts them out, then Done or Failed, asking request_repaint
   // (which must be callable from any thread) after each. Before Done it
-  // remembers the address the job printed on (write_last_printer). A code
+  // remembers the address the job printed on and `preset`
+  // (write_remembered_printer). A code
   // too dense to print on `preset` (check_qr_print) starts nothing: the
   // status becomes Failed with the check's refusal.
   void start_print(const QrImage& qr, LabelPreset preset, std::string first, std::string last,
