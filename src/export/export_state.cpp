@@ -95,22 +95,9 @@ std::string sticker_description() {
 }
 
 std::string label_layout_description(LabelPreset preset) {
-  const auto [width_mm, height_mm] = label_millimetres(preset);
-  const std::string size = std::to_string(width_mm) + "\u00D7" + std::to_string(height_mm) + " mm";
-  const std::string dpi = std::to_string(kExportDpi);
-  switch (preset) {
-    case LabelPreset::Mm50x70:
-      return "M2 label layout (" + size + "): name centered above a wide QR at " + dpi +
-             " DPI (matches Print label size).";
-    case LabelPreset::Mm40x40:
-      return "M2 label layout (" + size + "): name on one line above the QR at " + dpi +
-             " DPI (matches Print label size).";
-    case LabelPreset::Mm50x30:
-    case LabelPreset::Mm40x30:
-    case LabelPreset::Mm25x25QrOnly:
-      break;
-  }
-  return "M2 label layout (" + size + "): QR on the left and name rotated on the right at " + dpi +
+  const LabelSizeRow& row = label_size(preset);
+  const std::string size = std::to_string(row.width_mm) + "\u00D7" + std::to_string(row.height_mm) + " mm";
+  return "M2 label layout (" + size + "): " + std::string(row.layout_text) + " at " + std::to_string(kExportDpi) +
          " DPI (matches Print label size).";
 }
 

@@ -47,10 +47,7 @@ QrDensity FitCheck::density(LabelPreset preset) const {
   return found == presets.end() ? QrDensity::Fine : found->second;
 }
 
-std::string label_size_text(LabelPreset preset) {
-  const auto [w, h] = label_millimetres(preset);
-  return std::to_string(w) + " \u00d7 " + std::to_string(h) + " mm";
-}
+std::string label_size_text(LabelPreset preset) { return std::string(size_text(preset)); }
 
 FitCheck check_fit(std::string_view payload, std::string_view first, std::string_view last) {
   FitCheck check;

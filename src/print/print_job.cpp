@@ -7,17 +7,7 @@
 
 namespace tovira {
 
-labelprinter::LabelSize label_size_for(LabelPreset preset) {
-  using labelprinter::LabelSize;
-  switch (preset) {
-    case LabelPreset::Mm50x30: return LabelSize::Size50x30{};
-    case LabelPreset::Mm40x30: return LabelSize::Size40x30{};
-    case LabelPreset::Mm50x70: return LabelSize::Custom{.width_mm = 50, .height_mm = 70};
-    case LabelPreset::Mm40x40: return LabelSize::Custom{.width_mm = 40, .height_mm = 40};
-    case LabelPreset::Mm25x25QrOnly: return LabelSize::Size25x25{};
-  }
-  return LabelSize::Size50x30{};
-}
+labelprinter::LabelSize label_size_for(LabelPreset preset) { return label_size(preset).driver; }
 
 labelprinter::PrintOptions print_options_for(LabelPreset preset, std::uint8_t density, std::uint16_t copies) {
   return {.label_size = label_size_for(preset), .copies = copies, .density = density, .label_type = 1};
