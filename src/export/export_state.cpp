@@ -4,6 +4,7 @@
 #include <expected>
 #include <filesystem>
 
+#include "label/label_plan.hpp"
 #include "label/sticker.hpp"
 #include "labelprinter/file_write.hpp"
 #include "labelprinter/path_text.hpp"
@@ -74,11 +75,12 @@ void ExportState::save_m2_label(const std::optional<std::string>& payload, QrBac
   if (!answer) return set_status("Could not save M2 label layout: " + answer.error(), true);
   const std::optional<std::filesystem::path>& path = *answer;
   if (!path) return;  // cancelled
-  if (auto saved = save_png_file(*path, compose_m2_label(*qr, preset, first, last), kExportDpi); !saved)
+  const LabelPlan plan = plan_label(preset, qr->width, qr->height, first, last);
+  if (auto saved = save_png_file(*path, draw_label(plan, *qr), kExportDpi); !saved)
     return set_status("Could not save M2 label layout: " + saved.error(), true);
   std::string saved_line = "Saved M2 label layout to " + labelprinter::path_to_utf8(*path);
-  if (const std::string missing = missing_font_warning(preset, first, last); !missing.empty())
-    saved_line += ". " + missing;
+  if (!plan.missing_fonts.empty()) saved_line += ". " + plan.missing_fonts;
+  if (!plan.small_name.empty()) saved_line += (plan.missing_fonts.empty() ? ". " : " ") + plan.small_name;
   set_status(std::move(saved_line), false);
 }
 

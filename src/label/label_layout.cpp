@@ -110,19 +110,45 @@ std::pair<std::uint32_t, std::uint32_t> block_pixels(const NameLayout& name) {
   return {side(name.width), side(name.height)};
 }
 
-// The lines' ink with the box's top-left corner at (0, 0): line i starts at
-// x = 0 (right-to-left lines end at the widest line's end) on the baseline
-// i * line_advance + ascender.
-std::optional<PixelBox> lines_ink(const TextFonts& font, const NameLayout& name) {
-  std::optional<PixelBox> ink;
+// Each line's ink with the box's top-left corner at (0, 0): line i starts
+// at x = 0 (right-to-left lines end at the widest line's end) on the
+// baseline i * line_advance + ascender.
+std::vector<std::optional<PixelBox>> each_line_ink(const TextFonts& font, const NameLayout& name) {
+  std::vector<std::optional<PixelBox>> boxes;
   const float ascender = ascender_at(font, name.size);
   for (std::size_t i = 0; i < name.shaped.size(); ++i) {
     const ShapedName& line = name.shaped[i];
     const float x = line.line.right_to_left ? name.width - shaped_width(font, line, name.size) : 0.0f;
-    if (const auto box = shaped_ink(font, line, name.size, x, static_cast<float>(i) * name.line_advance + ascender))
-      ink = ink ? ink->united(*box) : *box;
+    boxes.push_back(shaped_ink(font, line, name.size, x, static_cast<float>(i) * name.line_advance + ascender));
   }
-  return ink;
+  return boxes;
+}
+
+std::optional<PixelBox> united(const std::vector<std::optional<PixelBox>>& boxes) {
+  std::optional<PixelBox> all;
+  for (const std::optional<PixelBox>& box : boxes)
+    if (box) all = all ? all->united(*box) : *box;
+  return all;
+}
+
+std::optional<PixelBox> lines_ink(const TextFonts& font, const NameLayout& name) {
+  return united(each_line_ink(font, name));
+}
+
+// Block styles: where the lines' ink lands on the label, once the block is
+// placed (and turned: (x, y) in a block of height bh goes to (bh - 1 - y, x)).
+void place_ink(const TextFonts& font, NameLayout& name) {
+  const bool turned = name.style == NameStyle::TurnedBlock;
+  const std::int64_t bh = turned ? name.block.width : name.block.height;  // before the turn
+  for (const std::optional<PixelBox>& box : each_line_ink(font, name)) {
+    if (!box) {
+      name.line_ink.emplace_back();
+      continue;
+    }
+    const PixelBox b = box->moved(name.origin_x, name.origin_y);
+    name.line_ink.push_back((turned ? PixelBox{bh - b.y1, b.x0, bh - b.y0, b.x1} : b).moved(name.block.x, name.block.y));
+  }
+  name.ink = united(name.line_ink);
 }
 
 // The block a NameLayout's lines are drawn into: the ascender-to-descender
@@ -213,13 +239,7 @@ void plan_landscape(LabelLayout& layout, const TextFonts& font, LabelPreset pres
   std::swap(name.block.width, name.block.height);
   name.block.x = (area + kColumnInset) + half_of_positive(room - name.block.width);
   name.block.y = half_of_positive(h - name.block.height);
-  if (const std::optional<PixelBox> ink = lines_ink(font, name)) {
-    // (x, y) in a block of height bh goes to (bh - 1 - y, x).
-    const PixelBox in_block = ink->moved(name.origin_x, name.origin_y);
-    const std::int64_t bh = name.block.width;  // the block's height before the turn
-    name.ink = PixelBox{bh - in_block.y1, in_block.x0, bh - in_block.y0, in_block.x1}.moved(name.block.x,
-                                                                                             name.block.y);
-  }
+  place_ink(font, name);
   layout.name = std::move(name);
 }
 
@@ -257,8 +277,7 @@ void plan_band(LabelLayout& layout, const TextFonts& font, LabelPreset preset, s
     set_block(name, grown);
     name.block.x = kMargin + half_of_positive(usable - name.block.width);
     name.block.y = kMargin + half_of_positive(band - name.block.height);
-    if (const std::optional<PixelBox> ink = lines_ink(font, name))
-      name.ink = ink->moved(name.origin_x + name.block.x, name.origin_y + name.block.y);
+    place_ink(font, name);
     layout.name = std::move(name);
   } else if (with_band) {
     NameLayout name;
@@ -301,6 +320,7 @@ void plan_band(LabelLayout& layout, const TextFonts& font, LabelPreset preset, s
       ink = shaped_ink(font, name.shaped.front(), name.size, name.pen_x, name.pen_y);
     }
     name.ink = ink;
+    name.line_ink = {ink};
     layout.name = std::move(name);
   }
 

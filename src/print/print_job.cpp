@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "label/label_plan.hpp"
 #include "labelprinter/address.hpp"
 #include "print/print_with_transport.hpp"
 
@@ -29,7 +30,8 @@ std::expected<void, std::string> print_label(std::string_view address, const QrI
 std::expected<void, std::string> print_label(std::string_view address, const QrImage& qr, std::uint8_t density,
                                              LabelPreset preset, std::string_view first, std::string_view last,
                                              labelprinter::Clock& clock, const JobControl& job) {
-  const labelprinter::RgbaImage label = compose_m2_label(qr, preset, first, last);
+  // The job's own plan: its fonts are the worker's, not shared with the window.
+  const labelprinter::RgbaImage label = draw_label(plan_label(preset, qr.width, qr.height, first, last), qr);
   if (job.stop.stop_requested()) return std::unexpected(std::string(kPrintCancelledMessage));
 
   const TransportAddress target = parse_address(address);

@@ -54,8 +54,9 @@ struct NameLayout {
   float pen_x = 0;  // NameStyle::Line only: start of the baseline
   float pen_y = 0;
   // The pixels the name darkens on the label (before clipping to it); absent
-  // when the name leaves no ink.
+  // when the name leaves no ink. line_ink has each line's own, top line first.
   std::optional<PixelBox> ink;
+  std::vector<std::optional<PixelBox>> line_ink;
 };
 
 struct LabelLayout {

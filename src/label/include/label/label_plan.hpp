@@ -22,23 +22,24 @@
 namespace tovira {
 
 // The smallest name size (in dots at 300 dpi, ascender to descender of the
-// label font, as NameLayout::size) that still reads. Measured by
-// bench/label/name_readability.sh: names in eight scripts set on the label
-// at decreasing sizes, reduced to printed dots at the printer's threshold
-// and read back by Tesseract at the printer's own resolution (no
-// enlargement). Smallest size at which each name read back whole:
+// label font, as NameLayout::size) that still reads. Measured with
+// bench/label/name_readability.sh: 22 names, two in each of eleven scripts
+// (Latin, Polish/Czech, Vietnamese, Japanese, Chinese, Arabic, Hebrew,
+// Devanagari, Thai, Telugu, Myanmar), each shaped and drawn at the size,
+// reduced to printed dots at the printer's threshold and read back by
+// Tesseract at the printer's own 300 dpi. Names read back exactly:
 //
-//   size (dots)         12   14   16   18   20   22   24   28
-//   Latin, Greek, Cyrillic, Vietnamese (all 4)    ok from 14 to 16
-//   Arabic, Hebrew                                ok from 18
-//   Thai, Devanagari                              ok from 18 to 20
-//   Chinese (6 characters)                        ok from 22
+//   size (dots)   10   12   14   16   18   20   22   24   26   28   32
+//   size (mm)    0.8  1.0  1.2  1.4  1.5  1.7  1.9  2.0  2.2  2.4  2.7
+//   read (of 22)   0    2   12   16   14   20   20   19   21   18   19
 //
-// See the table printed by the bench for the figures of each name. 22 dots
-// is 1.9 mm: below it Chinese, the script that needs the most dots, stops
-// reading, and Latin names have lost most of their margin. The 31-kanji
-// name of the issue is set at 14 dots on 50 x 30 mm, well under it.
-inline constexpr float kSmallestReadableNameSize = 22.0f;
+// (One Telugu name never reads at any size; the misses from 20 up are single
+// letters that differ from size to size.) From 20 dots on, 18 to 21 of the
+// 22 names read at every size; below it reading falls off (14 to 16 at 16
+// and 18 dots, about half at 14, almost none at 12). So 20 dots, 1.7 mm: the
+// 31-kanji name of the issue, set at 12 to 14 dots on 50 x 30 mm, is
+// warned about.
+inline constexpr float kSmallestReadableNameSize = 20.0f;
 
 // The warning when a name prints smaller than that, for the print panel:
 // "The name prints only 1.2 mm tall on this label and may be hard to read;
