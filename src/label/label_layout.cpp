@@ -248,7 +248,7 @@ void plan_band(LabelLayout& layout, const TextFonts& font, LabelPreset preset, s
   const std::int64_t w = layout.width;
   const std::int64_t h = layout.height;
   const bool tall = label_size(preset).family == LabelFamily::TallBand;
-  const bool with_band = !parts.display.text.empty();
+  const bool with_band = tall ? !parts.lines.empty() : !parts.display.text.empty();
   const std::int64_t band =
       with_band ? round_pixels(f(h) * (tall ? TallBand::kBandShare : SquareBand::kBandShare)) : 0;
   const std::int64_t usable = w - 2 * kMargin;
@@ -433,8 +433,13 @@ LabelLayout plan_m2_label(const TextFonts& font, LabelPreset preset, std::uint32
 LabelLayout plan_m2_label(const TextFonts& font, LabelPreset preset, std::uint32_t qr_width, std::uint32_t qr_height,
                           std::string_view first, std::string_view last) {
   // Only the labels that draw a name need it shaped.
-  const ShapedNameParts name =
-      label_size(preset).family == LabelFamily::QrOnly ? ShapedNameParts{} : shape_name_parts(font, first, last);
+  const LabelFamily family = label_size(preset).family;
+  ShapedNameParts name;
+  if (family == LabelFamily::SquareBand) {
+    if (const std::string line = display_name_line(first, last); !line.empty()) name.display = shape_name(font, line);
+  } else if (family != LabelFamily::QrOnly) {
+    for (const std::string& line : name_lines(first, last)) name.lines.push_back(shape_name(font, line));
+  }
   return plan_m2_label(font, preset, qr_width, qr_height, name);
 }
 

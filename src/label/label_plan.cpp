@@ -30,11 +30,19 @@ LabelPlan plan_label(LabelPreset preset, std::uint32_t qr_width, std::uint32_t q
   // Parsed per plan: a parsed face is not safe to share between the UI
   // thread and a print worker, and parsing costs far less than composing.
   auto fonts = std::make_shared<TextFonts>(load_label_font(), &finder);
-  const bool draws_name = label_size(preset).family != LabelFamily::QrOnly;
-  const ShapedNameParts parts = draws_name ? shape_name_parts(*fonts, first, last) : ShapedNameParts{};
+  // Only what this label draws is shaped: the lines, or the one display line.
+  const LabelFamily family = label_size(preset).family;
+  ShapedNameParts parts;
+  if (family == LabelFamily::SquareBand) {
+    if (const std::string line = display_name_line(first, last); !line.empty())
+      parts.display = shape_name(*fonts, line);
+    plan.missing = parts.display.line.missing;
+  } else if (family != LabelFamily::QrOnly) {
+    for (const std::string& line : name_lines(first, last)) parts.lines.push_back(shape_name(*fonts, line));
+    for (const ShapedName& line : parts.lines) plan.missing += line.line.missing;
+  }
   plan.layout = plan_m2_label(*fonts, preset, qr_width, qr_height, parts);
   plan.qr_check = check_qr_print(preset, qr_width, qr_height, first, last);
-  for (const ShapedName& line : parts.lines) plan.missing += line.line.missing;
   plan.missing_fonts = fonts::missing_font_message(plan.missing);
   if (plan.layout.name && plan.layout.name->size < kSmallestReadableNameSize) {
     plan.name_too_small = true;

@@ -1,6 +1,8 @@
 // No mark of a name is cut off: on every preset the ink the label carries is
 // all the ink the shaped lines make, inside the name's area, and exactly
 // where the plan says.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "label/label_layout.hpp"
 #include "label/label_plan.hpp"
 #include "label/text.hpp"
+#include "labelprinter/encoding.hpp"
 #include "test_images.hpp"
 
 namespace tovira {
@@ -141,6 +144,39 @@ TEST(LabelInk, TheTildeAboveTheCircumflexStaysOnTheLabel) {
   const LabelPlan square = plan_label(LabelPreset::Mm40x40, 680, 680, "NGUYỄN", "Thị Ánh");
   ASSERT_TRUE(square.layout.name && square.layout.name->ink);
   EXPECT_GE(square.layout.name->ink->y0, 10);
+}
+
+TEST(LabelSizes, EveryRowFollowsThePrintersRules) {
+  for (const LabelSizeRow& row : kLabelSizes) {
+    SCOPED_TRACE(std::string(row.display));
+    // round(mm x 300 / 25.4), the width capped at the printhead.
+    const auto dots = [](std::uint32_t mm) { return static_cast<std::uint32_t>(std::llround(mm * 300.0 / 25.4)); };
+    EXPECT_EQ(row.width_dots, std::min(dots(row.width_mm), labelprinter::kPrintheadDots));
+    EXPECT_EQ(row.height_dots, dots(row.height_mm));
+    EXPECT_EQ(row.driver.millimetres(), std::make_pair(row.width_mm, row.height_mm));
+    EXPECT_TRUE(row.display.starts_with(row.size_text));
+    EXPECT_EQ(row.size_text, std::to_string(row.width_mm) + " \u00d7 " + std::to_string(row.height_mm) + " mm");
+  }
+}
+
+TEST(LabelPlan, ANameTooSmallToReadIsWarnedAbout) {
+  const char* kanji = "東京都千代田区丸の内一丁目二番三号霞が関ビルディング四十五階";  // 31 characters
+  const LabelPlan small = plan_label(LabelPreset::Mm50x30, 0, 0, kanji, "");
+  ASSERT_TRUE(small.layout.name);
+  EXPECT_LT(small.layout.name->size, kSmallestReadableNameSize);
+  EXPECT_TRUE(small.name_too_small);
+  EXPECT_EQ(small.small_name, small_name_warning(small.layout.name->size));
+  EXPECT_EQ(small_name_warning(14.0f),
+            "The name prints only 1.2 mm tall on this label and may be hard to read; a larger label or a shorter "
+            "name prints it bigger.");
+  // The same name is printed all the same.
+  EXPECT_TRUE(test::ink_box(draw_label(small, QrImage{}), 128).has_value());
+
+  for (const LabelPreset preset : kAllLabelPresets) {
+    const LabelPlan fine = plan_label(preset, 680, 680, "Ana", "Lee");
+    EXPECT_FALSE(fine.name_too_small) << display_text(preset);
+    EXPECT_EQ(fine.small_name, "");
+  }
 }
 
 TEST(LabelInk, EachLineIsShapedOnceWhateverTheNumberOfSizesTried) {
