@@ -64,6 +64,11 @@ BENCHMARK_CAPTURE(compose, Mm50x30_long_name, LabelPreset::Mm50x30, kLongName, k
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(compose, Mm50x70_long_name, LabelPreset::Mm50x70, kLongName, kLongName)
     ->Unit(benchmark::kMillisecond);
+// Scripts in installed fonts: Telugu, and 31 kanji that fit only at the smallest size.
+BENCHMARK_CAPTURE(compose, Mm50x30_telugu, LabelPreset::Mm50x30, "లక్ష్మి", "రెడ్డి")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(compose, Mm50x30_kanji31, LabelPreset::Mm50x30,
+                  "東京都千代田区丸の内一丁目二番三号霞が関ビルディング四十五階", "")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(sticker)->Unit(benchmark::kMillisecond);
 BENCHMARK(encode_label)->Unit(benchmark::kMillisecond);
 BENCHMARK(encode_version_40)->Unit(benchmark::kMillisecond);

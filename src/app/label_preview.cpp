@@ -20,10 +20,9 @@ void LabelPreview::update(std::string_view payload, QrBackground background, con
   Key key{std::string(payload), background, preset, std::string(first), std::string(last)};
   if (key_ == key) return;
 
-  check_ = check_qr_print(preset, image->width, image->height, first, last);
-  missing_fonts_ = missing_font_warning(preset, first, last);
-
-  const labelprinter::RgbaImage label = printed_look(compose_m2_label(*image, preset, first, last));
+  // One plan: the checks and warnings shown and the label drawn all come from it.
+  plan_ = plan_label(preset, image->width, image->height, first, last);
+  const labelprinter::RgbaImage label = printed_look(draw_label(plan_, *image));
   ++compositions_;
   width_ = label.width;
   height_ = label.height;

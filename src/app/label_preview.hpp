@@ -12,6 +12,7 @@
 
 #include "label/label.hpp"
 #include "label/label_layout.hpp"
+#include "label/label_plan.hpp"
 #include "labelprinter/raster.hpp"
 #include "qr/qr_image.hpp"
 #include "qr/texture.hpp"
@@ -36,14 +37,19 @@ class LabelPreview {
   const Texture* texture() const { return texture_.get(); }
   std::uint32_t width() const { return width_; }
   std::uint32_t height() const { return height_; }
+  // The plan the preview shows (made when the request changed); null when
+  // there is no preview.
+  const LabelPlan* plan() const { return present() ? &plan_ : nullptr; }
   // Whether the code scans well enough on this label (check_qr_print).
-  const QrPrintCheck& print_check() const { return check_; }
+  const QrPrintCheck& print_check() const { return plan_.qr_check; }
   // The dense-code warning shows under the preview; a code too dense to
   // print is explained next to the print button instead.
-  bool too_dense() const { return present() && check_.density == QrDensity::Dense; }
+  bool too_dense() const { return present() && plan_.qr_check.density == QrDensity::Dense; }
   // Which characters of the name no installed font draws and what to
   // install; empty when the name is drawn whole.
-  const std::string& missing_fonts() const { return missing_fonts_; }
+  const std::string& missing_fonts() const { return plan_.missing_fonts; }
+  // The warning when the name prints too small to read; empty otherwise.
+  const std::string& small_name() const { return plan_.small_name; }
   // How many times the label was composed (to check the cache).
   std::uint64_t compositions() const { return compositions_; }
 
@@ -60,8 +66,7 @@ class LabelPreview {
   std::unique_ptr<Texture> texture_;
   std::uint32_t width_ = 0;
   std::uint32_t height_ = 0;
-  QrPrintCheck check_;
-  std::string missing_fonts_;
+  LabelPlan plan_;
   std::uint64_t compositions_ = 0;
 };
 

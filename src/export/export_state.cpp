@@ -4,6 +4,7 @@
 #include <expected>
 #include <filesystem>
 
+#include "label/label_plan.hpp"
 #include "label/sticker.hpp"
 #include "labelprinter/file_write.hpp"
 #include "labelprinter/path_text.hpp"
@@ -74,11 +75,12 @@ void ExportState::save_m2_label(const std::optional<std::string>& payload, QrBac
   if (!answer) return set_status("Could not save M2 label layout: " + answer.error(), true);
   const std::optional<std::filesystem::path>& path = *answer;
   if (!path) return;  // cancelled
-  if (auto saved = save_png_file(*path, compose_m2_label(*qr, preset, first, last), kExportDpi); !saved)
+  const LabelPlan plan = plan_label(preset, qr->width, qr->height, first, last);
+  if (auto saved = save_png_file(*path, draw_label(plan, *qr), kExportDpi); !saved)
     return set_status("Could not save M2 label layout: " + saved.error(), true);
   std::string saved_line = "Saved M2 label layout to " + labelprinter::path_to_utf8(*path);
-  if (const std::string missing = missing_font_warning(preset, first, last); !missing.empty())
-    saved_line += ". " + missing;
+  if (!plan.missing_fonts.empty()) saved_line += ". " + plan.missing_fonts;
+  if (!plan.small_name.empty()) saved_line += (plan.missing_fonts.empty() ? ". " : " ") + plan.small_name;
   set_status(std::move(saved_line), false);
 }
 
@@ -95,22 +97,9 @@ std::string sticker_description() {
 }
 
 std::string label_layout_description(LabelPreset preset) {
-  const auto [width_mm, height_mm] = label_millimetres(preset);
-  const std::string size = std::to_string(width_mm) + "\u00D7" + std::to_string(height_mm) + " mm";
-  const std::string dpi = std::to_string(kExportDpi);
-  switch (preset) {
-    case LabelPreset::Mm50x70:
-      return "M2 label layout (" + size + "): name centered above a wide QR at " + dpi +
-             " DPI (matches Print label size).";
-    case LabelPreset::Mm40x40:
-      return "M2 label layout (" + size + "): name on one line above the QR at " + dpi +
-             " DPI (matches Print label size).";
-    case LabelPreset::Mm50x30:
-    case LabelPreset::Mm40x30:
-    case LabelPreset::Mm25x25QrOnly:
-      break;
-  }
-  return "M2 label layout (" + size + "): QR on the left and name rotated on the right at " + dpi +
+  const LabelSizeRow& row = label_size(preset);
+  const std::string size = std::to_string(row.width_mm) + "\u00D7" + std::to_string(row.height_mm) + " mm";
+  return "M2 label layout (" + size + "): " + std::string(row.layout_text) + " at " + std::to_string(kExportDpi) +
          " DPI (matches Print label size).";
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "label/ink_bounds.hpp"
 #include "labelprinter/numeric.hpp"
 
 namespace tovira {
@@ -41,15 +42,7 @@ MultilineMetrics multiline_metrics(const TextFonts& fonts, float size, float spa
 }
 
 void draw_text(RgbaImage& raster, const TextFonts& fonts, std::string_view line, float size, float x, float y) {
-  float pen_x = x;
-  for (const PlacedGlyph& g : shape_line(fonts, line).glyphs) {
-    const float k = fonts.scale(g.font, size);
-    draw_glyph_scaled(raster, fonts.at(g.font), g.glyph.glyph, k, pen_x + static_cast<float>(g.glyph.x_offset) * k,
-                      y - static_cast<float>(g.glyph.y_offset) * k);
-    // Spaces have no outline but still move the pen, so the drawn line is
-    // exactly as wide as measured.
-    pen_x += static_cast<float>(g.glyph.x_advance) * k;
-  }
+  draw_shaped(raster, fonts, shape_line(fonts, line), size, x, y);
 }
 
 GlyphBox glyph_box(const GlyphBounds& bounds, float scale, float x, float y) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "label/label_plan.hpp"
 #include "label/sticker.hpp"
 #include "qr/qr_image.hpp"
 
@@ -23,10 +24,11 @@ std::string bytes_text(std::size_t bytes) { return std::to_string(bytes) + (byte
 }  // namespace
 
 std::string fit_line(std::size_t bytes, std::span<const FitEntry> entries) {
-  std::vector<std::string_view> fine, dense, refused;
+  std::vector<std::string_view> fine, dense, refused, small;
   for (const FitEntry& entry : entries) {
+    if (entry.small_name && entry.density != QrDensity::TooDense) small.push_back(entry.name);
     switch (entry.density) {
-      case QrDensity::Fine: fine.push_back(entry.name); break;
+      case QrDensity::Fine: (entry.small_name ? dense : fine).push_back(entry.name); break;
       case QrDensity::Dense: dense.push_back(entry.name); break;
       case QrDensity::TooDense: refused.push_back(entry.name); break;
     }
@@ -37,7 +39,9 @@ std::string fit_line(std::size_t bytes, std::span<const FitEntry> entries) {
   if (!refused.empty()) parts.push_back("too dense for " + joined(refused));
   std::string line = bytes_text(bytes);
   for (std::size_t i = 0; i < parts.size(); ++i) line += (i == 0 ? " \u00b7 " : "; ") + parts[i];
-  return line + ".";
+  line += ".";
+  if (!small.empty()) line += " The name is too small to read on " + joined(small) + ".";
+  return line;
 }
 
 std::string too_long_line(std::size_t bytes) { return bytes_text(bytes) + " \u00b7 too long for a QR code."; }
@@ -47,23 +51,33 @@ QrDensity FitCheck::density(LabelPreset preset) const {
   return found == presets.end() ? QrDensity::Fine : found->second;
 }
 
-std::string label_size_text(LabelPreset preset) {
-  const auto [w, h] = label_millimetres(preset);
-  return std::to_string(w) + " \u00d7 " + std::to_string(h) + " mm";
-}
+bool FitCheck::name_too_small(LabelPreset preset) const { return std::ranges::find(small_name, preset) != small_name.end(); }
+
+std::string label_size_text(LabelPreset preset) { return std::string(size_text(preset)); }
 
 FitCheck check_fit(std::string_view payload, std::string_view first, std::string_view last) {
+  return check_fit(payload, first, last, fonts::system_font_finder());
+}
+
+FitCheck check_fit(std::string_view payload, std::string_view first, std::string_view last,
+                   const fonts::FontFinder& finder) {
   FitCheck check;
   const std::optional<std::uint32_t> side = qr_image_side(payload);
   if (!side) {
     check.line = too_long_line(payload.size());
     return check;
   }
+  // The name shaped once; each label's size for it is arithmetic on that.
+  const TextFonts fonts(load_label_font(), &finder);
+  const ShapedNameParts name = shape_name_parts(fonts, first, last);
   std::vector<FitEntry> entries;
   for (const LabelPreset preset : kAllLabelPresets) {
     const QrDensity density = check_qr_print(preset, *side, *side, first, last).density;
     check.presets.emplace_back(preset, density);
-    entries.push_back({label_size_text(preset), density});
+    const LabelLayout layout = plan_m2_label(fonts, preset, *side, *side, name);
+    const bool small = layout.name && layout.name->size < kSmallestReadableNameSize;
+    if (small) check.small_name.push_back(preset);
+    entries.push_back({label_size_text(preset), density, small});
   }
   // The sticker is judged like the labels, though it is saved, not printed here.
   check.sticker = check_qr_sticker(*side, *side).density;

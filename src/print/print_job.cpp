@@ -2,22 +2,13 @@
 
 #include <string>
 
+#include "label/label_plan.hpp"
 #include "labelprinter/address.hpp"
 #include "print/print_with_transport.hpp"
 
 namespace tovira {
 
-labelprinter::LabelSize label_size_for(LabelPreset preset) {
-  using labelprinter::LabelSize;
-  switch (preset) {
-    case LabelPreset::Mm50x30: return LabelSize::Size50x30{};
-    case LabelPreset::Mm40x30: return LabelSize::Size40x30{};
-    case LabelPreset::Mm50x70: return LabelSize::Custom{.width_mm = 50, .height_mm = 70};
-    case LabelPreset::Mm40x40: return LabelSize::Custom{.width_mm = 40, .height_mm = 40};
-    case LabelPreset::Mm25x25QrOnly: return LabelSize::Size25x25{};
-  }
-  return LabelSize::Size50x30{};
-}
+labelprinter::LabelSize label_size_for(LabelPreset preset) { return label_size(preset).driver; }
 
 labelprinter::PrintOptions print_options_for(LabelPreset preset, std::uint8_t density, std::uint16_t copies) {
   return {.label_size = label_size_for(preset), .copies = copies, .density = density, .label_type = 1};
@@ -39,7 +30,8 @@ std::expected<void, std::string> print_label(std::string_view address, const QrI
 std::expected<void, std::string> print_label(std::string_view address, const QrImage& qr, std::uint8_t density,
                                              LabelPreset preset, std::string_view first, std::string_view last,
                                              labelprinter::Clock& clock, const JobControl& job) {
-  const labelprinter::RgbaImage label = compose_m2_label(qr, preset, first, last);
+  // The job's own plan: its fonts are the worker's, not shared with the window.
+  const labelprinter::RgbaImage label = draw_label(plan_label(preset, qr.width, qr.height, first, last), qr);
   if (job.stop.stop_requested()) return std::unexpected(std::string(kPrintCancelledMessage));
 
   const TransportAddress target = parse_address(address);

@@ -27,6 +27,11 @@ TEST(FitLine, GroupsTheLabelsByDecision) {
       {90, {{"A", Fine}, {"B", Fine}, {"C", Fine}}, "90 bytes \u00b7 fits A, B and C."},
       {2000, {{"A", TooDense}, {"B", Dense}}, "2000 bytes \u00b7 B only with a warning; too dense for A."},
       {1, {{"A", Fine}}, "1 byte \u00b7 fits A."},
+      // A name too small to read: not "fits", and the sentence says why.
+      {300,
+       {{"A", Fine, true}, {"B", Fine}, {"C", Dense, true}, {"D", TooDense, true}},
+       "300 bytes \u00b7 fits B; A and C only with a warning; too dense for D. The name is too small to read on A "
+       "and C."},
       {5, {}, "5 bytes."},
   };
   for (const auto& c : cases) {
@@ -67,6 +72,21 @@ TEST(FitCheck, MatchesThePrintDecisionForEveryPreset) {
     }
   }
   EXPECT_EQ(seen.size(), 3u);  // the table reaches every kind of decision
+}
+
+TEST(FitCheck, ANameTooSmallToReadIsNamedOnTheLine) {
+  // 31 kanji: the landscape labels set them at 12 dots (1.0 mm), under
+  // kSmallestReadableNameSize.
+  const std::string payload = payload_of(100);
+  const FitCheck check = check_fit(payload, "東京都千代田区丸の内一丁目二番三号霞が関ビルディング四十五階", "");
+  EXPECT_TRUE(check.name_too_small(LabelPreset::Mm50x30));
+  EXPECT_TRUE(check.name_too_small(LabelPreset::Mm40x30));
+  EXPECT_FALSE(check.name_too_small(LabelPreset::Mm25x25QrOnly));  // no name on it
+  EXPECT_EQ(check.line.find("fits 50 \u00d7 30 mm"), std::string::npos) << check.line;
+  EXPECT_NE(check.line.find("The name is too small to read on 50 \u00d7 30 mm, 40 \u00d7 30 mm and 40 \u00d7 40 mm."), std::string::npos)
+      << check.line;
+  // A short name reads on every label.
+  EXPECT_TRUE(check_fit(payload, "Ana", "Lee").small_name.empty());
 }
 
 TEST(FitCheck, ARecordTooLongForAnyCodeSaysSo) {

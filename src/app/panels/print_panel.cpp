@@ -75,13 +75,17 @@ void copies_row(std::uint16_t& copies) {
 
 // The note a preset carries in the label list when the record would not
 // print cleanly on it.
-const char* fit_mark(QrDensity density) {
+const char* fit_mark(QrDensity density, bool small_name) {
   switch (density) {
-    case QrDensity::Fine: return nullptr;
+    case QrDensity::Fine: return small_name ? "(warns: small name)" : nullptr;
     case QrDensity::Dense: return "(warns: dense)";
     case QrDensity::TooDense: return "(too dense)";
   }
   return nullptr;
+}
+
+const char* fit_mark(const FitCheck* fit, LabelPreset preset) {
+  return fit ? fit_mark(fit->density(preset), fit->name_too_small(preset)) : nullptr;
 }
 
 void label_row(LabelPreset& preset, const FitCheck* fit) {
@@ -90,7 +94,7 @@ void label_row(LabelPreset& preset, const FitCheck* fit) {
   ImGui::SameLine();
   ImGui::SetNextItemWidth(pt(kComboWidth));
   std::string face(display_text(preset));
-  if (const char* mark = fit ? fit_mark(fit->density(preset)) : nullptr) face += std::string("  ") + mark;
+  if (const char* mark = fit_mark(fit, preset)) face += std::string("  ") + mark;
   if (ImGui::BeginCombo("##m2_label_preset", face.c_str())) {
     for (const LabelPreset candidate : kAllLabelPresets) {
       const std::string text(display_text(candidate));
@@ -98,7 +102,7 @@ void label_row(LabelPreset& preset, const FitCheck* fit) {
       if (ImGui::Selectable(text.c_str(), is_selected)) preset = candidate;
       ui::record_item(text);
       if (is_selected) ImGui::SetItemDefaultFocus();
-      if (const char* mark = fit ? fit_mark(fit->density(candidate)) : nullptr) {
+      if (const char* mark = fit_mark(fit, candidate)) {
         ImGui::SameLine();
         ui::colored_label(fit->density(candidate) == QrDensity::TooDense ? ui::kRed : ui::kAmber, mark);
       }
@@ -123,6 +127,9 @@ void label_preview(const LabelPreview& preview) {
     ui::colored_label(ui::kAmber, preview.missing_fonts());
     ui::record_text("label_missing_fonts", preview.missing_fonts());
   }
+  // Printing stays possible: the code carries the whole name.
+  if (!preview.small_name().empty()) ui::colored_label(ui::kAmber, preview.small_name());
+  ui::record_text("label_small_name", preview.small_name());
 }
 
 // A scan's outcome is brought into view once, when it appears or changes:
@@ -196,9 +203,8 @@ void draw_print_panel(PrintState& state, LabelSettings& settings, const QrState&
   label_preview(preview);
 
   // A code too dense for the label would not scan: no print, and the reason
-  // beside the button and in its tooltip.
-  const QrPrintCheck check =
-      image ? check_qr_print(settings.preset, image->width, image->height, first, last) : QrPrintCheck{};
+  // beside the button and in its tooltip. The preview's plan has the verdict.
+  const QrPrintCheck check = preview.plan() ? preview.plan()->qr_check : QrPrintCheck{};
   const bool can_print = qr_ready && !is_busy && !state.selected.empty() && check.printable();
   const bool clicked = ui::button("Print to Niimbot M2", can_print, kPrintButtonMin) || (print_key && can_print);
   ui::hint_tooltip(check.printable() ? "Ctrl+P" : check.message.c_str());

@@ -2,6 +2,7 @@
 // and the child's name at 300 dots per inch, exactly what the printer gets.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -9,16 +10,20 @@
 #include <vector>
 
 #include "fonts/font_finder.hpp"
+#include "label/label_sizes.hpp"
 #include "labelprinter/raster.hpp"
 #include "qr/qr_image.hpp"
 
 namespace tovira {
 
-enum class LabelPreset : std::uint8_t { Mm50x30, Mm40x30, Mm50x70, Mm40x40, Mm25x25QrOnly };
+// Every preset, in the order of kLabelSizes.
+inline constexpr auto kAllLabelPresets = [] {
+  std::array<LabelPreset, std::size(kLabelSizes)> presets{};
+  for (std::size_t i = 0; i < presets.size(); ++i) presets[i] = kLabelSizes[i].preset;
+  return presets;
+}();
 
-inline constexpr LabelPreset kAllLabelPresets[] = {LabelPreset::Mm50x30, LabelPreset::Mm40x30, LabelPreset::Mm50x70,
-                                                   LabelPreset::Mm40x40, LabelPreset::Mm25x25QrOnly};
-
+// Shorthands for the preset's row of kLabelSizes.
 // Width and height in dots, as the printer sizes them: round(mm * dots per
 // inch / 25.4), the width capped at the printhead:
 // 567 x 354, 472 x 354, 567 x 827, 472 x 472, 295 x 295.
@@ -27,6 +32,8 @@ std::pair<std::uint32_t, std::uint32_t> label_pixels(LabelPreset preset);
 std::pair<std::uint32_t, std::uint32_t> label_millimetres(LabelPreset preset);
 // "50 × 30 mm" ... "25 × 25 mm (QR only)" (U+00D7 with a space each side).
 std::string_view display_text(LabelPreset preset);
+// "50 × 30 mm" ... "25 × 25 mm": the size alone, for sentences.
+std::string_view size_text(LabelPreset preset);
 
 // The QR image as an RGBA raster; indices past the pixel list are opaque white.
 labelprinter::RgbaImage color_image_to_rgba(const QrImage& qr);

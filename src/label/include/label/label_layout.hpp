@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "label/font.hpp"
-#include "label/shaped_text.hpp"
+#include "label/ink_bounds.hpp"
 #include "label/label.hpp"
+#include "label/shaped_text.hpp"
 
 namespace tovira {
 
@@ -35,16 +36,27 @@ enum class NameStyle : std::uint8_t {
 struct NameLayout {
   NameStyle style = NameStyle::Line;
   std::vector<std::string> lines;  // top line first
+  std::vector<ShapedName> shaped;  // the same lines, shaped once; sizes are fitted from these
   float size = 0;                  // text size (ascender to descender), pixels
   float line_advance = 0;          // baseline to baseline within a block
   float width = 0;                 // widest line at `size`
   float height = 0;                // block height at `size` (one line for NameStyle::Line)
   bool fits = false;               // false when even the smallest size is too big
-  // The block raster before turning is (ceil(width) + 1) x (ceil(height) + 1);
-  // `block` is its final place and size (after the turn for TurnedBlock).
+  // The block raster is the lines' ascender-to-descender box,
+  // (ceil(width) + 1) x (ceil(height) + 1), grown to take in any ink that
+  // reaches beyond it (marks above the ascender line, letters below the
+  // descender line); the box's top-left corner lies at (origin_x, origin_y)
+  // in the block. `block` is the block's final place and size (after the
+  // turn for TurnedBlock).
   PlacedRect block;
+  std::int64_t origin_x = 0;
+  std::int64_t origin_y = 0;
   float pen_x = 0;  // NameStyle::Line only: start of the baseline
   float pen_y = 0;
+  // The pixels the name darkens on the label (before clipping to it); absent
+  // when the name leaves no ink. line_ink has each line's own, top line first.
+  std::optional<PixelBox> ink;
+  std::vector<std::optional<PixelBox>> line_ink;
 };
 
 struct LabelLayout {
@@ -151,5 +163,17 @@ QrPrintCheck check_qr_print(LabelPreset preset, std::uint32_t qr_width, std::uin
 // name is drawn.
 LabelLayout plan_m2_label(const TextFonts& font, LabelPreset preset, std::uint32_t qr_width, std::uint32_t qr_height,
                           std::string_view first, std::string_view last);
+
+// The name's parts shaped once for every preset: the lines of name_lines
+// (the landscape and 50 x 70 mm labels) and display_name_line (40 x 40 mm).
+struct ShapedNameParts {
+  std::vector<ShapedName> lines;
+  ShapedName display;
+};
+ShapedNameParts shape_name_parts(const TextFonts& font, std::string_view first, std::string_view last);
+
+// plan_m2_label for a name shaped beforehand, with the same fonts.
+LabelLayout plan_m2_label(const TextFonts& font, LabelPreset preset, std::uint32_t qr_width, std::uint32_t qr_height,
+                          const ShapedNameParts& name);
 
 }  // namespace tovira

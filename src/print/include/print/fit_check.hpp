@@ -17,13 +17,19 @@ namespace tovira {
 struct FitEntry {
   std::string name;  // "50 × 30 mm"
   QrDensity density = QrDensity::Fine;
+  // The name would print smaller than kSmallestReadableNameSize.
+  bool small_name = false;
 
   friend bool operator==(const FitEntry&, const FitEntry&) = default;
 };
 
 // The line beside "Generate QR Code": "612 bytes · fits 50 × 70 mm and
 // 40 × 40 mm; 50 × 30 mm only with a warning; too dense for 25 × 25 mm."
-// Groups keep the order of `entries` and are left out when empty.
+// Groups keep the order of `entries` and are left out when empty. A label
+// that would print the name too small to read does not "fit": it is listed
+// with the warnings, and a sentence after the line says why: "The name is
+// too small to read on 50 × 30 mm and 40 × 30 mm." (Labels refused for a
+// dense code are not named there.)
 std::string fit_line(std::size_t bytes, std::span<const FitEntry> entries);
 
 // "612 bytes · too long for a QR code." when no symbol holds the payload.
@@ -36,15 +42,21 @@ struct FitCheck {
   std::vector<std::pair<LabelPreset, QrDensity>> presets;
   // The sticker's decision (check_qr_sticker), the line's last entry.
   QrDensity sticker = QrDensity::Fine;
+  // The presets whose name would print smaller than kSmallestReadableNameSize.
+  std::vector<LabelPreset> small_name;
 
   // The decision for `preset`; Fine when unknown.
   QrDensity density(LabelPreset preset) const;
+  bool name_too_small(LabelPreset preset) const;
 };
 
 // The check for a payload and the two name parts printed on the label:
 // check_qr_print for the image render_qr would make, without rendering it,
-// then check_qr_sticker for the sticker.
+// then check_qr_sticker for the sticker. The name is shaped once and its
+// size planned on every preset (plan_m2_label), as the label would set it.
 FitCheck check_fit(std::string_view payload, std::string_view first, std::string_view last);
+FitCheck check_fit(std::string_view payload, std::string_view first, std::string_view last,
+                   const fonts::FontFinder& finder);
 
 // "50 × 30 mm": the preset's size without any note.
 std::string label_size_text(LabelPreset preset);

@@ -1,0 +1,113 @@
+#include "label/label_plan.hpp"
+
+#include <charconv>
+#include <cmath>
+
+#include "label/ink_bounds.hpp"
+#include "label/text.hpp"
+#include "labelprinter/encoding.hpp"
+
+namespace tovira {
+
+using labelprinter::RgbaImage;
+
+double name_millimetres(float size) {
+  return double{size} * labelprinter::kMillimetresPerInch / labelprinter::kDotsPerInch;
+}
+
+std::string small_name_warning(float size) {
+  // One decimal, written without the C locale so the point stays a point.
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, name_millimetres(size), std::chars_format::fixed, 1).ptr;
+  return "The name prints only " + std::string(text, end) +
+         " mm tall on this label and may be hard to read; a larger label or a shorter name prints it bigger.";
+}
+
+LabelPlan plan_label(LabelPreset preset, std::uint32_t qr_width, std::uint32_t qr_height, std::string_view first,
+                     std::string_view last, const fonts::FontFinder& finder) {
+  LabelPlan plan;
+  plan.preset = preset;
+  // Parsed per plan: a parsed face is not safe to share between the UI
+  // thread and a print worker, and parsing costs far less than composing.
+  auto fonts = std::make_shared<TextFonts>(load_label_font(), &finder);
+  // Only what this label draws is shaped: the lines, or the one display line.
+  const LabelFamily family = label_size(preset).family;
+  ShapedNameParts parts;
+  if (family == LabelFamily::SquareBand) {
+    if (const std::string line = display_name_line(first, last); !line.empty())
+      parts.display = shape_name(*fonts, line);
+    plan.missing = parts.display.line.missing;
+  } else if (family != LabelFamily::QrOnly) {
+    for (const std::string& line : name_lines(first, last)) parts.lines.push_back(shape_name(*fonts, line));
+    for (const ShapedName& line : parts.lines) plan.missing += line.line.missing;
+  }
+  plan.layout = plan_m2_label(*fonts, preset, qr_width, qr_height, parts);
+  plan.qr_check = check_qr_print(preset, qr_width, qr_height, first, last);
+  plan.missing_fonts = fonts::missing_font_message(plan.missing);
+  if (plan.layout.name && plan.layout.name->size < kSmallestReadableNameSize) {
+    plan.name_too_small = true;
+    plan.small_name = small_name_warning(plan.layout.name->size);
+  }
+  plan.fonts = std::move(fonts);
+  return plan;
+}
+
+namespace {
+
+// The block the lines are drawn into, before any turn: line i at pen x = 0
+// (right-to-left lines end at the widest line's end) on the baseline
+// i * line_advance + ascender, from the box's corner at the origin.
+RgbaImage draw_name_block(const TextFonts& font, const NameLayout& name) {
+  const bool turned = name.style == NameStyle::TurnedBlock;
+  RgbaImage block(turned ? name.block.height : name.block.width, turned ? name.block.width : name.block.height);
+  const float ascender = ascender_at(font, name.size);
+  const auto ox = static_cast<float>(name.origin_x);
+  const auto oy = static_cast<float>(name.origin_y);
+  for (std::size_t i = 0; i < name.shaped.size(); ++i) {
+    const ShapedName& line = name.shaped[i];
+    const float x = line.line.right_to_left ? name.width - shaped_width(font, line, name.size) : 0.0f;
+    draw_shaped(block, font, line.line, name.size, x + ox,
+                static_cast<float>(i) * name.line_advance + ascender + oy);
+  }
+  return block;
+}
+
+void draw_name(RgbaImage& canvas, const TextFonts& font, const NameLayout& name) {
+  switch (name.style) {
+    case NameStyle::Line:
+      draw_shaped(canvas, font, name.shaped.front().line, name.size, name.pen_x, name.pen_y);
+      return;
+    case NameStyle::Block:
+      labelprinter::overlay(canvas, draw_name_block(font, name), name.block.x, name.block.y);
+      return;
+    case NameStyle::TurnedBlock:
+      labelprinter::overlay(canvas, labelprinter::rotate_quarter_cw(draw_name_block(font, name)), name.block.x,
+                            name.block.y);
+      return;
+  }
+}
+
+}  // namespace
+
+RgbaImage draw_label(const LabelPlan& plan, const QrImage& qr) {
+  const LabelLayout& layout = plan.layout;
+  RgbaImage canvas(layout.width, layout.height);
+  const auto place_qr = [&] {
+    if (layout.module_dots > 0)
+      labelprinter::overlay(canvas, qr_symbol_raster(qr, layout.modules, layout.module_dots), layout.qr.x,
+                            layout.qr.y);
+    else
+      labelprinter::overlay(canvas, labelprinter::resize_nearest(color_image_to_rgba(qr), layout.qr.width,
+                                                                 layout.qr.height),
+                            layout.qr.x, layout.qr.y);
+  };
+  // The name band is set before the code below it; on landscape labels the
+  // code comes first and the name column after it.
+  const bool turned = layout.name && layout.name->style == NameStyle::TurnedBlock;
+  if (layout.name && !turned) draw_name(canvas, *plan.fonts, *layout.name);
+  place_qr();
+  if (turned) draw_name(canvas, *plan.fonts, *layout.name);
+  return canvas;
+}
+
+}  // namespace tovira
