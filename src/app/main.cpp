@@ -19,6 +19,7 @@
 #include "app/fallback_fonts.hpp"
 #include "app/fonts.hpp"
 #include "app/frame_log.hpp"
+#include "app/icon/window_icon.hpp"
 #include "app/gl_texture.hpp"
 #include "app/native_save_dialog.hpp"
 #include "app/parent_console.hpp"
@@ -157,6 +158,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   GLFWwindow* window = opened->handle;
+  tovira::set_window_icon(window);
   frame_log.mark("window_created");
   glfwMakeContextCurrent(window);
   glfwSwapInterval(1);
