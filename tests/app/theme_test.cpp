@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <imgui.h>
 
 #include "app/theme/preference.hpp"
 #include "app/theme/readable_color.hpp"
+#include "app/theme/system_preference.hpp"
 #include "app/ui_common.hpp"
 
 namespace tovira::theme {
@@ -36,6 +42,57 @@ TEST(Theme, FollowsWindowsAppsUseLightTheme) {
   EXPECT_EQ(theme_for(preference_from_apps_use_light_theme(0)), Theme::dark);
   EXPECT_EQ(theme_for(preference_from_apps_use_light_theme(1)), Theme::light);
 }
+
+#ifdef _WIN32
+// The Windows backend against the registry of the test's own Wine prefix (or
+// Windows): the user's value is put back afterwards.
+class AppsUseLightTheme {
+ public:
+  AppsUseLightTheme() {
+    DWORD value = 0;
+    DWORD size = sizeof(value);
+    if (::RegGetValueW(HKEY_CURRENT_USER, kKey, kValue, RRF_RT_REG_DWORD, nullptr, &value, &size) == ERROR_SUCCESS)
+      saved_ = value;
+  }
+  ~AppsUseLightTheme() {
+    if (saved_)
+      set(*saved_);
+    else
+      remove();
+  }
+  static void set(DWORD value) {
+    ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, kKey, kValue, REG_DWORD, &value, sizeof(value)), ERROR_SUCCESS);
+  }
+  static void remove() { (void)::RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, kValue); }
+
+ private:
+  static constexpr const wchar_t* kKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+  static constexpr const wchar_t* kValue = L"AppsUseLightTheme";
+  std::optional<DWORD> saved_;
+};
+
+TEST(Theme, ReadsTheWindowsAppThemeFromTheRegistry) {
+  const AppsUseLightTheme restore;
+  const struct {
+    std::optional<DWORD> value;  // nullopt: no such value
+    std::optional<Preference> read;
+  } cases[] = {{0, Preference::dark}, {1, Preference::light}, {std::nullopt, std::nullopt}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value ? static_cast<int>(*c.value) : -1);
+    if (c.value)
+      AppsUseLightTheme::set(*c.value);
+    else
+      AppsUseLightTheme::remove();
+    const auto read = read_system_preference(kPreferenceTimeLimit);
+    if (c.read) {
+      ASSERT_TRUE(read) << read.error();
+      EXPECT_EQ(*read, *c.read);
+    } else {
+      EXPECT_FALSE(read);
+    }
+  }
+}
+#endif
 
 ImVec4 window_background(void (*colors)(ImGuiStyle*)) {
   ImGuiStyle style;
