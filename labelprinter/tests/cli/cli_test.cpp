@@ -84,7 +84,11 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndShowTheUsage) {
     auto run = run_tool(c.args);
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_TRUE(run.out.empty()) << run.out;
+    // The reason, the usage lines and where to read more: not the whole help.
     EXPECT_TRUE(run.err.starts_with("error: " + c.reason + "\nusage: labelprinter list\n")) << run.err;
+    EXPECT_TRUE(run.err.ends_with("\ntry 'labelprinter --help' for the options, examples and exit statuses\n"))
+        << run.err;
+    EXPECT_EQ(run.err.find("exit status:"), std::string::npos) << run.err;
   }
 }
 

@@ -113,11 +113,15 @@ std::expected<Command, std::string> parse_command_line(std::span<const std::stri
   return std::unexpected("unknown command " + std::string(name));
 }
 
-std::string usage_text() {
+std::string synopsis_text() {
   return "usage: labelprinter list\n"
          "       labelprinter scan [--first]\n"
          "       labelprinter print [options] IMAGE.png\n"
-         "       labelprinter --version\n"
+         "       labelprinter --version\n";
+}
+
+std::string usage_text() {
+  return synopsis_text() +
          "\n"
          "  list    serial ports, one per line: port name, a tab, its description\n"
          "  scan    nearby Bluetooth LE printers, each as soon as it is heard (3 s):\n"

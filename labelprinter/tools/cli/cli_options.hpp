@@ -34,7 +34,8 @@ struct Command {
 // The arguments after the program name. A usage error is a one-line reason.
 std::expected<Command, std::string> parse_command_line(std::span<const std::string_view> args);
 
-std::string usage_text();    // --help: usage, examples and exit statuses
-std::string version_text();  // --version: "labelprinter 1.0.0"
+std::string synopsis_text();  // the usage lines alone, shown after a usage error
+std::string usage_text();     // --help: usage, examples and exit statuses
+std::string version_text();   // --version: "labelprinter 1.0.0"
 
 }  // namespace labelprinter::cli

@@ -140,7 +140,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   auto command = parse_command_line(args);
   if (!command) {
-    std::fprintf(stderr, "error: %s\n%s", command.error().c_str(), usage_text().c_str());
+    std::fprintf(stderr, "error: %s\n%stry 'labelprinter --help' for the options, examples and exit statuses\n",
+                 command.error().c_str(), synopsis_text().c_str());
     return 2;
   }
   switch (command->kind) {
