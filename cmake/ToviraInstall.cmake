@@ -15,8 +15,9 @@ set(packaging_dir ${PROJECT_SOURCE_DIR}/packaging)
 # -DTOVIRA_MAINTAINER="Name <address>".
 set(TOVIRA_MAINTAINER "Tovira QR developers <maintainers@tovira-qr.org>"
     CACHE STRING "Package maintainer, \"Name <e-mail address>\"")
-# The Windows notices' source offer still names this address; the Debian
-# package, its copyright file and the AppStream metadata carry no home page.
+# No home page is named anywhere: not in the Debian package, its copyright
+# file or the AppStream metadata; the Windows release carries its sources in
+# a zip of its own (scripts/package-windows.sh).
 
 if(TOVIRA_BUILD_GUI)
   install(TARGETS tovira-qr RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
