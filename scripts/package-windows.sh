@@ -75,7 +75,7 @@ crlf() { sed -e 's/\r$//' -e 's/$/\r/'; }
 sed -e "s/@VERSION@/$version/" "$root/packaging/windows/README.txt" | crlf >"$stage/README.txt"
 crlf <"$root/LICENSE" >"$stage/LICENSE.txt"
 # The libraries the programs were linked with, from the build's linker maps.
-notices=$(bash "$here/windows-notices.sh" "$build")
+notices=$(bash "$here/windows-notices.sh" --lgpl-to "$work/lgpl.txt" "$build")
 crlf <<<"$notices" >"$stage/THIRD-PARTY-NOTICES.txt"
 
 # The sources zip: what the notices point to for the libraries under the LGPL.
@@ -92,8 +92,7 @@ project_files() {  # NUL-separated paths below $root
 }
 project_files | (cd "$root" && tar --null -T - -cf -) | tar -xf - -C "$sources_stage/tovira-qr-$version"
 libraries=""
-lgpl=$(bash "$here/windows-notices.sh" --lgpl "$build")
-for library in $lgpl; do
+for library in $(cat "$work/lgpl.txt"); do
   tarball=$(bash "$here/debian-source.sh" "$library") || { echo "package-windows: no source for $library" >&2; exit 1; }
   cp "$tarball" "$sources_stage/debian-sources/"
   read -r suite debian_version file sha256 < <(awk -v n="$library" '$1 == n { print $2, $3, $4, $5 }' "$here/debian-sources.lock")

@@ -6,6 +6,9 @@
 #   scripts/windows-notices.sh --lgpl BUILD_DIR    # the linked libraries under
 #                                                  # the LGPL, whose tarballs
 #                                                  # the sources zip carries
+#   scripts/windows-notices.sh --lgpl-to FILE BUILD_DIR > THIRD-PARTY-NOTICES.txt
+#                                  # the notices, and those libraries into FILE
+#                                  # (reading the linker maps once for both)
 #
 # The programs are linked statically, so what they contain is what their
 # linker maps (BUILD_DIR/link-maps/*.map) say was pulled from static archives.
@@ -23,9 +26,11 @@ table="$root/packaging/windows/third-party.txt"
 lock="$here/debian-sources.lock"
 
 mode=notices
+lgpl_file=""
 case ${1:-} in
   --names) mode=names; shift ;;
   --lgpl) mode=lgpl; shift ;;
+  --lgpl-to) lgpl_file=${2:?--lgpl-to needs a file}; shift 2 ;;
 esac
 build=$(cd "${1:?usage: windows-notices.sh [--names | --lgpl] BUILD_DIR}" && pwd)
 die() { echo "windows-notices: $*" >&2; exit 1; }
@@ -87,14 +92,22 @@ if [[ $mode == names ]]; then
   printf '%s\n' "${shown[@]}"
   exit 0
 fi
-if [[ $mode == lgpl ]]; then
+lgpl_names() {
+  local name
   for name in "${shown[@]}"; do
     [[ ${licence[$name]} == *LGPL* ]] || continue
     # The sources zip can only carry what the lock file pins.
     [[ ${source[$name]} == lock ]] || die "$name is under the LGPL but not built from a locked Debian tarball"
     echo "$name"
   done
+}
+if [[ $mode == lgpl ]]; then
+  lgpl_names
   exit 0
+fi
+if [[ -n $lgpl_file ]]; then
+  names_under_lgpl=$(lgpl_names) || exit 1
+  printf '%s\n' "$names_under_lgpl" >"$lgpl_file"
 fi
 
 version=$(sed -n 's/.*kVersion = "\(.*\)";.*/\1/p' "$build/generated/tovira/version.hpp")
