@@ -113,6 +113,20 @@ std::expected<Command, std::string> parse_command_line(std::span<const std::stri
   return std::unexpected("unknown command " + std::string(name));
 }
 
+// Ports as the platform names them; the Windows build has no Bluetooth LE
+// to scan.
+#ifdef _WIN32
+constexpr const char* kExamples =
+    "  labelprinter print label.png\n"
+    "  labelprinter print --address usb:COM3 --label 40x30 --copies 2 label.png\n"
+    "  labelprinter list\n";
+#else
+constexpr const char* kExamples =
+    "  labelprinter print label.png\n"
+    "  labelprinter print --address usb:/dev/ttyACM0 --label 40x30 --copies 2 label.png\n"
+    "  labelprinter scan --first\n";
+#endif
+
 std::string synopsis_text() {
   return "usage: labelprinter list\n"
          "       labelprinter scan [--first]\n"
@@ -139,10 +153,8 @@ std::string usage_text() {
          "  --help              show this text\n"
          "  --version           show the tool's name and version\n"
          "\n"
-         "examples:\n"
-         "  labelprinter print label.png\n"
-         "  labelprinter print --address usb:/dev/ttyACM0 --label 40x30 --copies 2 label.png\n"
-         "  labelprinter scan --first\n"
+         "examples:\n" +
+         std::string(kExamples) +
          "\n"
          "exit status:\n"
          "  0     done\n"
