@@ -2,7 +2,7 @@
 #   bin/tovira-qr, bin/labelprinter
 #   lib/udev/rules.d/60-tovira-labelprinter.rules
 #   share/applications/tovira-qr.desktop
-#   share/icons/hicolor/{scalable,256x256}/apps/tovira-qr.{svg,png}
+#   share/icons/hicolor/{scalable,16x16,...,256x256}/apps/tovira-qr.{svg,png}
 #   share/man, share/metainfo, share/doc/tovira-qr (ToviraDebianDocs.cmake)
 # The driver's development files are not part of this install; the driver
 # installs them when built on its own (labelprinter/CMakeLists.txt).
@@ -15,8 +15,9 @@ set(packaging_dir ${PROJECT_SOURCE_DIR}/packaging)
 # -DTOVIRA_MAINTAINER="Name <address>".
 set(TOVIRA_MAINTAINER "Tovira QR developers <maintainers@tovira-qr.org>"
     CACHE STRING "Package maintainer, \"Name <e-mail address>\"")
-# The Windows notices' source offer still names this address; the Debian
-# package, its copyright file and the AppStream metadata carry no home page.
+# No home page is named anywhere: not in the Debian package, its copyright
+# file or the AppStream metadata; the Windows release carries its sources in
+# a zip of its own (scripts/package-windows.sh).
 
 if(TOVIRA_BUILD_GUI)
   install(TARGETS tovira-qr RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -24,17 +25,24 @@ if(TOVIRA_BUILD_GUI)
   install(FILES ${packaging_dir}/desktop/tovira-qr.svg
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
-  # The 256 px icon is rendered from the SVG, so the two cannot drift apart.
+  # The PNG icons are rendered from the SVG, so they cannot drift apart: 48 px
+  # for desktops that want the theme's fallback size, the others for docks,
+  # menus and software centres that do not scale the SVG themselves.
   find_program(RSVG_CONVERT rsvg-convert REQUIRED)
-  set(icon_png ${PROJECT_BINARY_DIR}/tovira-qr.png)
-  add_custom_command(
-    OUTPUT ${icon_png}
-    COMMAND ${RSVG_CONVERT} -w 256 -h 256 -o ${icon_png} ${packaging_dir}/desktop/tovira-qr.svg
-    DEPENDS ${packaging_dir}/desktop/tovira-qr.svg
-    COMMENT "Rendering the 256 px icon"
-    VERBATIM)
-  add_custom_target(tovira_icon ALL DEPENDS ${icon_png})
-  install(FILES ${icon_png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
+  set(icon_pngs "")
+  foreach(size 16 32 48 64 128 256)
+    set(icon_png ${PROJECT_BINARY_DIR}/icons/${size}x${size}/tovira-qr.png)
+    add_custom_command(
+      OUTPUT ${icon_png}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/icons/${size}x${size}
+      COMMAND ${RSVG_CONVERT} -w ${size} -h ${size} -o ${icon_png} ${packaging_dir}/desktop/tovira-qr.svg
+      DEPENDS ${packaging_dir}/desktop/tovira-qr.svg
+      COMMENT "Rendering the ${size} px icon"
+      VERBATIM)
+    list(APPEND icon_pngs ${icon_png})
+    install(FILES ${icon_png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+  endforeach()
+  add_custom_target(tovira_icon ALL DEPENDS ${icon_pngs})
 endif()
 
 install(TARGETS labelprinter-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Makes what a Windows user downloads: tovira-qr-VERSION-windows-x64.zip
 # (a folder of the same name with both programs, LICENSE.txt,
-# THIRD-PARTY-NOTICES.txt, the font licence and README.txt) and the installer
-# tovira-qr-VERSION-windows-x64-setup.exe.
+# THIRD-PARTY-NOTICES.txt, the font licence and README.txt), the installer
+# tovira-qr-VERSION-windows-x64-setup.exe, and beside them
+# tovira-qr-VERSION-windows-sources.zip: the project's source, the Debian
+# orig tarballs of the linked libraries under the LGPL (checked against
+# scripts/debian-sources.lock) and SOURCES.txt, the relinking notes.
 #
 #   bash scripts/package-windows.sh
 #       cross-builds (scripts/build-windows.sh), then packs into
@@ -11,9 +14,12 @@
 #       packs an existing cross build without building (OUT_DIR defaults to
 #       BUILD_DIR/package)
 #
-# The zip's entries are sorted and every file carries the time of
+# The zips' entries are sorted and every file carries the time of
 # SOURCE_DATE_EPOCH (by default the last commit's), so packing the same
-# programs twice gives the same zip.
+# programs twice gives the same zips. The project's source is the files of
+# this tree that git tracks or would track (ignored files, such as build
+# folders, left out); in a tree without git, every file outside the build
+# folders.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
@@ -69,15 +75,44 @@ crlf() { sed -e 's/\r$//' -e 's/$/\r/'; }
 sed -e "s/@VERSION@/$version/" "$root/packaging/windows/README.txt" | crlf >"$stage/README.txt"
 crlf <"$root/LICENSE" >"$stage/LICENSE.txt"
 # The libraries the programs were linked with, from the build's linker maps.
-notices=$(bash "$here/windows-notices.sh" "$build")
+notices=$(bash "$here/windows-notices.sh" --lgpl-to "$work/lgpl.txt" "$build")
 crlf <<<"$notices" >"$stage/THIRD-PARTY-NOTICES.txt"
+
+# The sources zip: what the notices point to for the libraries under the LGPL.
+sources_name="tovira-qr-$version-windows-sources"
+sources_stage="$work/$sources_name"
+mkdir -p "$sources_stage/debian-sources" "$sources_stage/tovira-qr-$version"
+project_files() {  # NUL-separated paths below $root
+  if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git -C "$root" ls-files -z --cached --others --exclude-standard |
+      while IFS= read -r -d '' file; do [[ -e "$root/$file" ]] && printf '%s\0' "$file"; done
+  else
+    (cd "$root" && find . -path './build*' -prune -o -path ./out -prune -o -type f -printf '%P\0')
+  fi
+}
+project_files | (cd "$root" && tar --null -T - -cf -) | tar -xf - -C "$sources_stage/tovira-qr-$version"
+libraries=""
+for library in $(cat "$work/lgpl.txt"); do
+  tarball=$(bash "$here/debian-source.sh" "$library") || { echo "package-windows: no source for $library" >&2; exit 1; }
+  cp "$tarball" "$sources_stage/debian-sources/"
+  read -r suite debian_version file sha256 < <(awk -v n="$library" '$1 == n { print $2, $3, $4, $5 }' "$here/debian-sources.lock")
+  libraries+="  debian-sources/$file"$'\n'
+  libraries+="      $library $debian_version (Debian $suite), SHA-256"$'\n'"      $sha256"$'\n'
+done
+[[ -n $libraries ]] || libraries="  (no library under the LGPL is linked into this build)"$'\n'
+awk -v version="$version" -v libraries="${libraries%$'\n'}" \
+  '{ gsub(/@VERSION@/, version) } $0 == "@LIBRARIES@" { print libraries; next } { print }' \
+  "$root/packaging/windows/SOURCES.txt" | crlf >"$sources_stage/SOURCES.txt"
+
 find "$work" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 
 zip_file="$out/$name.zip"
 setup="$out/$name-setup.exe"
-rm -f "$zip_file" "$setup"
+sources_zip="$out/$sources_name.zip"
+rm -f "$zip_file" "$setup" "$sources_zip"
 # zip stores local times: UTC keeps the zip the same wherever it is made.
 (cd "$work" && find "$name" | LC_ALL=C sort | TZ=UTC zip -q -X -@ "$zip_file")
+(cd "$work" && find "$sources_name" | LC_ALL=C sort | TZ=UTC zip -q -X -@ "$sources_zip")
 
 if ! log=$(makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DICON="$icon" -DOUTFILE="$setup" \
              "$root/packaging/windows/installer.nsi" 2>&1); then
@@ -86,7 +121,7 @@ if ! log=$(makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DICON="$icon" -DO
 fi
 
 seconds=$(awk -v a="$started" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
-for file in "$zip_file" "$setup"; do
+for file in "$zip_file" "$setup" "$sources_zip"; do
   printf '%s (%s bytes)\n' "$file" "$(stat -c %s "$file")"
 done
 echo "package-windows: packed in $seconds s"

@@ -3,6 +3,12 @@
 #
 #   scripts/windows-notices.sh BUILD_DIR > THIRD-PARTY-NOTICES.txt
 #   scripts/windows-notices.sh --names BUILD_DIR   # the section names only
+#   scripts/windows-notices.sh --lgpl BUILD_DIR    # the linked libraries under
+#                                                  # the LGPL, whose tarballs
+#                                                  # the sources zip carries
+#   scripts/windows-notices.sh --lgpl-to FILE BUILD_DIR > THIRD-PARTY-NOTICES.txt
+#                                  # the notices, and those libraries into FILE
+#                                  # (reading the linker maps once for both)
 #
 # The programs are linked statically, so what they contain is what their
 # linker maps (BUILD_DIR/link-maps/*.map) say was pulled from static archives.
@@ -19,12 +25,14 @@ root=$(cd "$here/.." && pwd)
 table="$root/packaging/windows/third-party.txt"
 lock="$here/debian-sources.lock"
 
-names_only=false
-if [[ ${1:-} == --names ]]; then
-  names_only=true
-  shift
-fi
-build=$(cd "${1:?usage: windows-notices.sh [--names] BUILD_DIR}" && pwd)
+mode=notices
+lgpl_file=""
+case ${1:-} in
+  --names) mode=names; shift ;;
+  --lgpl) mode=lgpl; shift ;;
+  --lgpl-to) lgpl_file=${2:?--lgpl-to needs a file}; shift 2 ;;
+esac
+build=$(cd "${1:?usage: windows-notices.sh [--names | --lgpl] BUILD_DIR}" && pwd)
 die() { echo "windows-notices: $*" >&2; exit 1; }
 
 shopt -s nullglob
@@ -80,9 +88,26 @@ shown=()
 for name in "${names[@]}"; do
   [[ -n ${linked_into[$name]:-} ]] && shown+=("$name")
 done
-if $names_only; then
+if [[ $mode == names ]]; then
   printf '%s\n' "${shown[@]}"
   exit 0
+fi
+lgpl_names() {
+  local name
+  for name in "${shown[@]}"; do
+    [[ ${licence[$name]} == *LGPL* ]] || continue
+    # The sources zip can only carry what the lock file pins.
+    [[ ${source[$name]} == lock ]] || die "$name is under the LGPL but not built from a locked Debian tarball"
+    echo "$name"
+  done
+}
+if [[ $mode == lgpl ]]; then
+  lgpl_names
+  exit 0
+fi
+if [[ -n $lgpl_file ]]; then
+  names_under_lgpl=$(lgpl_names) || exit 1
+  printf '%s\n' "$names_under_lgpl" >"$lgpl_file"
 fi
 
 version=$(sed -n 's/.*kVersion = "\(.*\)";.*/\1/p' "$build/generated/tovira/version.hpp")
@@ -105,15 +130,16 @@ licence as found in that source.
 
 Sources, and rebuilding with a modified library
 -----------------------------------------------
-The source of Tovira QR $version is available on request from whoever
-gave you this package.
-Its script scripts/build-windows.sh builds each library whose section names
-an orig tarball from that tarball (pinned by SHA-256 in
+The complete source of Tovira QR $version and the unchanged source tarballs
+of the libraries under the GNU LGPL (${lgpl:-none}) are in
+tovira-qr-$version-windows-sources.zip, published beside this package; its
+SOURCES.txt says step by step how to relink the programs with a modified
+library. In that source, scripts/build-windows.sh builds each library whose
+section names an orig tarball from that tarball (pinned by SHA-256 in
 scripts/debian-sources.lock, one build recipe each in scripts/windows-deps.sh)
 and links both programs with them and with the runtime libraries of Debian's
 cross compiler, whose packages are named in their sections. To use a
-modified version of a library, for example of those under the GNU LGPL
-(${lgpl:-none}), change its source or its recipe and run
+modified version of a library, change its source or its recipe and run
 scripts/build-windows.sh again: it rebuilds that library and relinks the
 programs with it.
 EOF_HEADER

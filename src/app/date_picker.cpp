@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include "app/calendar.hpp"
+#include "app/theme/readable_color.hpp"
 #include "app/ui_common.hpp"
 #include "app/widget_rects.hpp"
 #include "form/emergency_text.hpp"
@@ -95,7 +96,9 @@ bool date_picker_button(const char* id, year_month_day& date) {
         const year_month_day this_day = s.view / day{d};
         const bool selected = this_day == s.pending;
         const std::string text = std::to_string(d);
-        if (this_day == today) ImGui::PushStyleColor(ImGuiCol_Text, ImVec4{1.0f, 0.85f, 0.3f, 1.0f});
+        if (this_day == today)
+          ImGui::PushStyleColor(ImGuiCol_Text, theme::readable_on(ImVec4{1.0f, 0.85f, 0.3f, 1.0f},
+                                                                  ImGui::GetStyleColorVec4(ImGuiCol_PopupBg)));
         if (ImGui::Selectable(text.c_str(), selected, ImGuiSelectableFlags_DontClosePopups, ImVec2{cell, 0}))
           s.pending = this_day;
         if (this_day == today) ImGui::PopStyleColor();

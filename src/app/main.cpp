@@ -21,11 +21,13 @@
 #include "app/fallback_fonts.hpp"
 #include "app/fonts.hpp"
 #include "app/frame_log.hpp"
+#include "app/icon/window_icon.hpp"
 #include "app/gl_texture.hpp"
 #include "app/native_open_dialog.hpp"
 #include "app/native_save_dialog.hpp"
 #include "app/parent_console.hpp"
 #include "app/startup_error.hpp"
+#include "app/theme/system_theme.hpp"
 #include "app/tovira_app.hpp"
 #include "app/ui_common.hpp"
 #include "app/widget_rects.hpp"
@@ -217,12 +219,14 @@ int main(int argc, char** argv) {
   if (*action != tovira::StartAction::open_window) return run_command_line(*action);
 
   tovira::FrameLog frame_log;
+  auto theme = tovira::theme::ask_system_theme();  // answered while the window opens
   auto opened = open_window();
   if (!opened) {
     tovira::report_startup_error(opened.error());
     return 1;
   }
   GLFWwindow* window = opened->handle;
+  tovira::set_window_icon(window);
   frame_log.mark("window_created");
   glfwMakeContextCurrent(window);
   glfwSwapInterval(1);
@@ -234,7 +238,7 @@ int main(int argc, char** argv) {
   io.LogFilename = nullptr;
   io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
   tovira::ui::treat_tab_as_navigation_only();
-  ImGui::StyleColorsDark();
+  tovira::theme::apply(theme.get());
   const ImGuiStyle base_style = ImGui::GetStyle();
   tovira::ui::set_fonts(tovira::ui::load_fonts());
   float scale = content_scale(window);

@@ -5,6 +5,7 @@
 
 #include <imgui_internal.h>
 
+#include "app/theme/readable_color.hpp"
 #include "app/widget_rects.hpp"
 
 namespace tovira::ui {
@@ -42,8 +43,10 @@ void label(std::string_view text) {
   record_item(text);
 }
 
+// Colours are named for a dark window; on a light one they are darkened
+// until they read.
 void colored_label(const ImVec4& color, std::string_view text) {
-  ImGui::PushStyleColor(ImGuiCol_Text, color);
+  ImGui::PushStyleColor(ImGuiCol_Text, theme::readable_on(color, ImGui::GetStyleColorVec4(ImGuiCol_WindowBg)));
   label(text);
   ImGui::PopStyleColor();
 }
@@ -87,8 +90,6 @@ void treat_tab_as_navigation_only() { GImGui->KeysMayBeCharInput.ClearBit(ImGuiK
 
 bool input_pending() { return GImGui && !GImGui->InputEventsQueue.empty(); }
 
-float text_width(std::string_view text) {
-  return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
-}
+float text_width(std::string_view text) { return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x; }
 
 }  // namespace tovira::ui

@@ -55,6 +55,21 @@ for file in usr/bin/tovira-qr usr/bin/labelprinter usr/lib/udev/rules.d/60-tovir
   [[ -f "$work/root/$file" ]] || fail "the package lacks /$file"
 done
 
+# The icon the desktop entry and the AppStream file name is installed in the
+# hicolor theme: scalable, and as PNGs of each size rendered from it.
+entry_icon=$(sed -n 's/^Icon=//p' "$work/root/usr/share/applications/tovira-qr.desktop")
+stock_icon=$(sed -n 's:.*<icon type="stock">\(.*\)</icon>.*:\1:p' "$work/root/$metainfo")
+[[ -n $entry_icon && $entry_icon == "$stock_icon" ]] ||
+  fail "the desktop entry names icon '$entry_icon', the AppStream file '$stock_icon'"
+hicolor=$work/root/usr/share/icons/hicolor
+[[ -f $hicolor/scalable/apps/$entry_icon.svg ]] || fail "no scalable icon $entry_icon.svg"
+for size in 16 32 48 64 128 256; do
+  png=$hicolor/${size}x${size}/apps/$entry_icon.png
+  [[ -f $png ]] || fail "no ${size} px icon $entry_icon.png"
+  [[ $(identify -format '%wx%h' "$png") == "${size}x${size}" ]] || fail "$png is not ${size} x ${size} pixels"
+done
+echo "deb_package: the icon '$entry_icon' is installed, scalable and in six sizes"
+
 # What a distribution's checkers say: nothing at all, for lintian.
 lintian --no-cfg --fail-on error,warning "$deb" >"$work/lintian.out" 2>"$work/lintian.err" ||
   { cat "$work/lintian.out" "$work/lintian.err" >&2; fail "lintian failed"; }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The project configured with CMake's default generator (Unix Makefiles), as
 # docs/building.md builds it by hand, and every file that a rule of the
-# project generates built in it: the manual pages, the changelog, the 256 px
-# icon and the embedded label font. CI builds everything else with Ninja,
+# project generates built in it: the manual pages, the changelog, the PNG
+# icons, the embedded window icon and the embedded label font. CI builds everything else with Ninja,
 # which creates an output's folder by itself; Make does not, so a rule that
 # writes into a folder nobody made fails only here. A new generated file
 # belongs in the list below.
@@ -38,9 +38,20 @@ cmake --build "$work/build" --target "${targets[@]}" >"$work/build.log" 2>&1 ||
 # Make has that generates it and nothing else.
 make -C "$work/build/src/label" embedded_label_font.o >"$work/font.log" 2>&1 ||
   { cat "$work/font.log" >&2; fail "generating the embedded label font with Make failed"; }
+# Likewise the window icon, one embedded PNG per size (Linux only).
+window_icons=()
+if [[ ${gui:-ON} == ON ]]; then
+  for size in $(cache_value TOVIRA_WINDOW_ICON_SIZES | tr ';' ' '); do
+    make -C "$work/build/src/app/icon" "window_icon_$size.o" >>"$work/icon.log" 2>&1 ||
+      { cat "$work/icon.log" >&2; fail "generating the $size px window icon with Make failed"; }
+    window_icons+=("src/app/icon/window_icon_$size.cpp")
+  done
+  [[ ${#window_icons[@]} -gt 0 ]] || fail "the build lists no window icon sizes"
+fi
 
 expected=(packaging/man/labelprinter.1.gz packaging/changelog.gz src/label/embedded_label_font.cpp)
-[[ ${gui:-ON} == ON ]] && expected+=(packaging/man/tovira-qr.1.gz tovira-qr.png)
+[[ ${gui:-ON} == ON ]] && expected+=(packaging/man/tovira-qr.1.gz icons/{16x16,32x32,48x48,64x64,128x128,256x256}/tovira-qr.png
+  "${window_icons[@]}")
 for file in "${expected[@]}"; do
   [[ -s $work/build/$file ]] || fail "$file was not generated"
 done

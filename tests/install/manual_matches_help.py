@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """labelprinter's manual page and its --help text describe the same tool:
 the same synopsis lines, commands and options with the same argument names,
-and every range, default and label size the help names for an option is in
-the page's entry for that option too.
+every range, default and label size the help names for an option is in
+the page's entry for that option too, the same exit statuses, and every
+example of the help is among the page's examples.
 
     manual_matches_help.py LABELPRINTER PAGE.scd
 """
@@ -19,7 +20,7 @@ def plain(text):
 
 
 def parse_help(text):
-    synopses, commands, options = [], [], {}
+    synopses, commands, options, examples, statuses = [], [], {}, [], []
     current = None
     section = "usage"
     for line in text.splitlines():
@@ -28,6 +29,16 @@ def parse_help(text):
             continue
         if line.endswith("options:"):
             section = "options"
+            continue
+        if line in ("examples:", "exit status:"):
+            section = line
+            continue
+        if section == "examples:" and line.startswith("  "):
+            examples.append(line.strip())
+            continue
+        if section == "exit status:":
+            if m := re.match(r"^  (\d+)\s{2,}", line):
+                statuses.append(m.group(1))
             continue
         if section == "usage":
             section = "commands" if line.strip() == "" else section
@@ -41,7 +52,7 @@ def parse_help(text):
             options[current] = [m.group(2), m.group(3)]
         elif section == "options" and current and line.startswith(" " * 10):
             options[current][1] += " " + line.strip()
-    return synopses, commands, options
+    return synopses, commands, options, examples, statuses
 
 
 def parse_page(text):
@@ -62,15 +73,17 @@ def parse_page(text):
             options[current] = [m.group(2), ""]
         elif current and line.startswith("\t"):
             options[current][1] += " " + plain(line)
-    return synopses, commands, options
+    examples = [l.strip() for l in sections.get("EXAMPLES", []) if l.startswith("\t")]
+    statuses = [m.group(1) for l in sections.get("EXIT STATUS", []) if (m := re.match(r"^\*(\d+)\*$", l))]
+    return synopses, commands, options, examples, statuses
 
 
 def main():
     tool, page_path = sys.argv[1], sys.argv[2]
     run = subprocess.run([tool, "--help"], capture_output=True, text=True, check=True)
-    help_synopses, help_commands, help_options = parse_help(run.stdout)
+    help_synopses, help_commands, help_options, help_examples, help_statuses = parse_help(run.stdout)
     with open(page_path, encoding="utf-8") as f:
-        page_synopses, page_commands, page_options = parse_page(f.read())
+        page_synopses, page_commands, page_options, page_examples, page_statuses = parse_page(f.read())
 
     problems = []
     if not help_commands or not help_options:
@@ -80,6 +93,13 @@ def main():
         problems.append(f"synopsis: --help has {help_synopses}, the page {page_synopses}")
     if help_commands != page_commands:
         problems.append(f"commands: --help has {help_commands}, the page {page_commands}")
+    if not help_statuses or help_statuses != page_statuses:
+        problems.append(f"exit statuses: --help has {help_statuses}, the page {page_statuses}")
+    if not help_examples:
+        problems.append("--help shows no examples")
+    for example in help_examples:
+        if example not in page_examples:
+            problems.append(f"the example '{example}' of --help is not in the page")
     for option in sorted(set(help_options) | set(page_options)):
         if option not in page_options:
             problems.append(f"{option} is in --help but not in the page")

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # What a Windows user downloads, checked as they would meet it: the zip holds
 # exactly the programs, the licences, the third-party notices and the README;
+# the sources zip beside it holds the project's source and the checked Debian
+# tarballs of exactly the libraries under the LGPL the notices list, with the
+# relinking notes, and the notices point to it;
 # the notices name every library the build linked the programs with (read
 # from the build's own link lines, not from a list); both programs are 64-bit,
 # of the right subsystem and need no DLL that Windows lacks; the installer,
@@ -30,7 +33,9 @@ export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$(dirname "$0")" log -1 
 bash "$package" --from-build "$build" --out "$artifacts/out" | tee "$artifacts/package.log"
 zip_file="$artifacts/out/$name.zip"
 setup="$artifacts/out/$name-setup.exe"
-for file in "$zip_file" "$setup"; do
+sources_name="tovira-qr-$version-windows-sources"
+sources_zip="$artifacts/out/$sources_name.zip"
+for file in "$zip_file" "$setup" "$sources_zip"; do
   [[ -s "$file" ]] || { echo "FAILED: no $file" >&2; exit 1; }
   echo "size: $(basename "$file") $(stat -c %s "$file") bytes"
 done
@@ -39,6 +44,7 @@ done
 bash "$package" --from-build "$build" --out "$artifacts/again" >/dev/null
 check "packing twice gives the same zip" cmp -s "$zip_file" "$artifacts/again/$name.zip"
 check "packing twice gives the same installer" cmp -s "$setup" "$artifacts/again/$name-setup.exe"
+check "packing twice gives the same sources zip" cmp -s "$sources_zip" "$artifacts/again/$sources_name.zip"
 rm -rf "$artifacts/again"
 
 check "the zip holds exactly the programs, the licences, the notices and the README in one folder" same_lines \
@@ -90,6 +96,52 @@ fi
 missing_lines=$(grep -v '^[[:space:]]*$' "$licence" | tr -d '\r' | grep -vxF -f <(printf '%s\n' "$notices") || true)
 check "the notices carry the font's licence whole" test -z "$missing_lines"
 check "the notices say how to relink with a modified library" grep -qF "relinks the" <<<"$notices"
+check "the notices point to the sources zip" grep -qF "$sources_name.zip, published beside this package" <<<"$notices"
+check "the notices offer nothing on request" test -z "$(grep -i 'on request' <<<"$notices")"
+check "README.txt points to the sources zip" grep -qF "$sources_name.zip" "$files/README.txt"
+
+# --- the sources zip ----------------------------------------------------------
+# The libraries under the LGPL, read from the notices' own sections.
+# A section starts with its name and version between two rules.
+lgpl=$(awk -v rule="$(printf '%.0s=' {1..76})" '
+  $0 == rule && before == rule { split(last, words, " "); name = words[1] }
+  /^Licence:/ && /LGPL/ { print name }
+  { before = last; last = $0 }' <<<"$notices" | LC_ALL=C sort -u)
+echo "libraries under the LGPL, by the notices: $(tr '\n' ' ' <<<"$lgpl")"
+check "the notices list a library under the LGPL" test -n "$lgpl"
+expected_tarballs=""
+for library in $lgpl; do
+  expected_tarballs+="$sources_name/debian-sources/$(awk -v n="$library" '$1 == n { print $4 }' "$lock")"$'\n'
+done
+check "the sources zip holds the tarballs of exactly those libraries" same_lines \
+  "$(LC_ALL=C sort <<<"${expected_tarballs%$'\n'}")" \
+  "$(unzip -Z1 "$sources_zip" | grep "^$sources_name/debian-sources/." | LC_ALL=C sort)"
+check "and SOURCES.txt and the project's folder beside them" same_lines \
+  "$(printf '%s\n' "$sources_name/" "$sources_name/SOURCES.txt" "$sources_name/debian-sources/" \
+       "$sources_name/tovira-qr-$version/")" \
+  "$(unzip -Z1 "$sources_zip" | grep -E "^$sources_name/([^/]*|[^/]+/)$" | LC_ALL=C sort)"
+unzip -q "$sources_zip" -d "$artifacts/sources"
+sources="$artifacts/sources/$sources_name"
+for library in $lgpl; do
+  read -r tarball sha256 < <(awk -v n="$library" '$1 == n { print $4, $5 }' "$lock")
+  check "$tarball is the locked one" test "$(sha256sum <"$sources/debian-sources/$tarball" | cut -d' ' -f1)" = "$sha256"
+  check "SOURCES.txt names $tarball with its SHA-256" \
+    grep -qF "$sha256" <(grep -A2 -F "debian-sources/$tarball" "$sources/SOURCES.txt")
+done
+check "SOURCES.txt has no placeholder left" test -z "$(grep -E '@[A-Z]+@' "$sources/SOURCES.txt")"
+check "SOURCES.txt says how to relink" grep -qF "relinks both programs" "$sources/SOURCES.txt"
+project="$sources/tovira-qr-$version"
+repository=$(cd "$scripts/.." && pwd)
+if git -C "$repository" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  differing=()
+  while IFS= read -r -d '' file; do
+    [[ -e "$repository/$file" ]] || continue
+    cmp -s "$repository/$file" "$project/$file" || differing+=("$file")
+  done < <(git -C "$repository" ls-files -z)
+  [[ ${#differing[@]} -eq 0 ]] || echo "differ or missing: ${differing[*]:0:10}" >&2
+  check "the project's folder holds every file of the repository as it is" test ${#differing[@]} -eq 0
+fi
+check "and no build folder" test -z "$(find "$project" -maxdepth 1 -name 'build*' -print -quit)"
 
 # --- the programs -----------------------------------------------------------
 # Windows' own DLLs: anything else (a MinGW runtime, zlib1.dll, glfw3.dll)

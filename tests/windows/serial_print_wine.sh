@@ -101,7 +101,7 @@ for address in 'usb:COM5' 'usb:\\.\com5'; do
   echo "$output" | tee -a "$artifacts/labelprinter.log"
   check "labelprinter.exe print --address $address fails while COM5 is held" test "$rc" -eq 1
   check "it says the port is busy" \
-    test "$(tr -d '\r' <<<"$output")" = "error: transport error: port is busy: ${address#usb:} is open in another program"
+    test "$(tr -d '\r' <<<"$output")" = "error: $address: transport error: port is busy: ${address#usb:} is open in another program"
 done
 release_holder
 rm -f "$link"
@@ -111,9 +111,11 @@ print_via COM5 'usb:COM5'
 print_via COM12 'usb:\\.\COM12'
 
 # Bluetooth LE is not part of the Windows build: both address forms and the
-# scan end with one clear message.
-expected='error: transport error: Bluetooth LE printing is not available in the Windows build'
+# scan end with one clear message, after the address a job was given.
+unavailable='transport error: Bluetooth LE printing is not available in the Windows build'
 for args in "print --address ble:AA:BB Z:$artifacts/label.png" "print --address C0:11:22 Z:$artifacts/label.png" "scan"; do
+  expected="error: $unavailable"
+  [[ $args == print* ]] && expected="error: $(awk '{ print $3 }' <<<"$args"): $unavailable"
   rc=0
   # shellcheck disable=SC2086
   output=$(wine "$tool" $args 2>&1) || rc=$?

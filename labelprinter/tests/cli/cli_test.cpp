@@ -84,18 +84,72 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndShowTheUsage) {
     auto run = run_tool(c.args);
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_TRUE(run.out.empty()) << run.out;
-    EXPECT_TRUE(run.err.starts_with("labelprinter: " + c.reason + "\nusage: labelprinter list\n")) << run.err;
+    // The reason, the usage lines and where to read more: not the whole help.
+    EXPECT_TRUE(run.err.starts_with("error: " + c.reason + "\nusage: labelprinter list\n")) << run.err;
+    EXPECT_TRUE(run.err.ends_with("\ntry 'labelprinter --help' for the options, examples and exit statuses\n"))
+        << run.err;
+    EXPECT_EQ(run.err.find("exit status:"), std::string::npos) << run.err;
   }
 }
 
-TEST_F(CliTest, HelpPrintsTheUsageAndSucceeds) {
-  for (const auto& args : {std::vector<std::string>{"--help"}, {"print", "--help"}}) {
-    auto run = run_tool(args);
+TEST_F(CliTest, HelpAndVersionPrintAndSucceed) {
+  const std::string usage_start = "usage: labelprinter list\n";
+  const struct {
+    std::vector<std::string> args;
+    bool whole;  // the output is exactly `out`, or starts with it
+    std::string out;
+  } cases[] = {
+      {{"--help"}, false, usage_start},
+      {{"print", "--help"}, false, usage_start},
+      {{"--version"}, true, "labelprinter " LABELPRINTER_EXPECTED_VERSION "\n"},
+      // Answered before the image is read or a port opened: neither exists.
+      {{"print", "--address", "usb:/no/such/port", "no-such.png", "--version"},
+       true,
+       "labelprinter " LABELPRINTER_EXPECTED_VERSION "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    auto run = run_tool(c.args);
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_TRUE(run.out.starts_with("usage: labelprinter list\n")) << run.out;
-    EXPECT_NE(run.out.find("--threshold N"), std::string::npos);
+    if (c.whole) {
+      EXPECT_EQ(run.out, c.out);
+    } else {
+      EXPECT_TRUE(run.out.starts_with(c.out)) << run.out;
+    }
     EXPECT_TRUE(run.err.empty()) << run.err;
   }
+}
+
+// Every print example of --help is a valid command line: with its image
+// missing, it fails on that image (status 1), not on its usage (status 2),
+// and before any printer is opened.
+TEST_F(CliTest, TheHelpsPrintExamplesAreValidCommandLines) {
+  const std::string help = run_tool({"--help"}).out;
+  const auto examples_at = help.find("\nexamples:\n");
+  ASSERT_NE(examples_at, std::string::npos) << help;
+  const auto missing = (dir_ / "label.png").string();
+  int checked = 0;
+  std::size_t at = examples_at + 11;
+  while (help.compare(at, 2, "  ") == 0) {
+    const auto end = help.find('\n', at);
+    const std::string line = help.substr(at + 2, end - at - 2);
+    at = end + 1;
+    if (!line.starts_with("labelprinter print ")) continue;
+    SCOPED_TRACE(line);
+    std::vector<std::string> args;
+    for (std::size_t from = 13; from < line.size();) {
+      const auto space = std::min(line.find(' ', from), line.size());
+      args.push_back(line.substr(from, space - from));
+      from = space + 1;
+    }
+    ASSERT_EQ(args.back(), "label.png");
+    args.back() = missing;
+    const auto run = run_tool(args);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "error: " + missing + ": No such file or directory\n");
+    ++checked;
+  }
+  EXPECT_GE(checked, 2) << help;
 }
 
 TEST_F(CliTest, AMissingImageFailsWithOneLine) {
@@ -118,7 +172,8 @@ TEST_F(CliTest, HostileImagesFailWithOneLine) {
     return png({ihdr({width, height, 1, 0, 0}), chunk("IDAT", deflate_zeros(64)), iend()});
   };
   // A sound file of 20000 x 20000 one-bit dots: 40 KiB that expand to 1.6 GB of pixels.
-  const Bytes bomb = png({ihdr({20000, 20000, 1, 0, 0}), chunk("IDAT", deflate_zeros(std::size_t{20000} * 2501)), iend()});
+  const Bytes bomb =
+      png({ihdr({20000, 20000, 1, 0, 0}), chunk("IDAT", deflate_zeros(std::size_t{20000} * 2501)), iend()});
   const struct {
     const char* name;
     Bytes content;
@@ -129,15 +184,17 @@ TEST_F(CliTest, HostileImagesFailWithOneLine) {
       {"truncated.png", truncated, "the file is truncated"},
       {"bad-crc.png", bad_crc, "damaged file (a chunk checksum does not match)"},
       {"zero-width.png", declared(0, 10), "invalid image width"},
-      {"wide.png", declared(2147483647, 1), "image of 2147483647 x 1 pixels is larger than the limit of 32000000 pixels"},
-      {"huge.png", declared(100000, 100000), "image of 100000 x 100000 pixels is larger than the limit of 32000000 pixels"},
+      {"wide.png", declared(2147483647, 1),
+       "image of 2147483647 x 1 pixels is larger than the limit of 32000000 pixels"},
+      {"huge.png", declared(100000, 100000),
+       "image of 100000 x 100000 pixels is larger than the limit of 32000000 pixels"},
       {"bomb.png", bomb, "image of 20000 x 20000 pixels is larger than the limit of 32000000 pixels"},
   };
   for (const auto& f : files) {
     SCOPED_TRACE(f.name);
     const auto path = dir_ / f.name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(f.content.data()),
-                                                static_cast<std::streamsize>(f.content.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(f.content.data()), static_cast<std::streamsize>(f.content.size()));
     auto run = run_tool({"print", "--address", "usb:" + (dir_ / "no-such-port").string(), path.string()});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_TRUE(run.out.empty()) << run.out;
@@ -180,8 +237,8 @@ TEST_F(CliTest, AFailedJobShowsTheDriverErrorOnOneLine) {
     std::vector<std::string> sim_options;
     std::string error;
   } cases[] = {
-      {{"--model-id", "1300"}, "error: unsupported printer model (id 4864)\n"},
-      {{"--connect-result", "90"}, "error: protocol error: connect refused: FirmwareErrors\n"},
+      {{"--model-id", "1300"}, "unsupported printer model (id 4864)\n"},
+      {{"--connect-result", "90"}, "protocol error: connect refused: FirmwareErrors\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);
@@ -191,13 +248,13 @@ TEST_F(CliTest, AFailedJobShowsTheDriverErrorOnOneLine) {
     auto run = run_tool({"print", "--address", "usb:" + *port, picture.string()});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_TRUE(run.out.empty()) << run.out;
-    EXPECT_EQ(run.err, c.error);
+    EXPECT_EQ(run.err, "error: usb:" + *port + ": " + c.error);
   }
   // A port that is not there: the system's text after the port's name.
   const std::string missing = (dir_ / "no-such-port").string();
   auto run = run_tool({"print", "--address", "usb:" + missing, picture.string()});
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.err, "error: transport error: " + missing + ": No such file or directory\n");
+  EXPECT_EQ(run.err, "error: usb:" + missing + ": transport error: " + missing + ": No such file or directory\n");
 }
 
 TEST_F(CliTest, PrintsTheFittedImageAtTheChosenThreshold) {
@@ -261,7 +318,7 @@ TEST_F(CliTest, CopiesPrintAsOneJobAndTheToolWaitsForEveryOne) {
   EXPECT_TRUE(run.out.ends_with("dots, 3 copies) on usb:" + *port + "\n")) << run.out;
   EXPECT_EQ(sim.read_line(), "page 1 568x354 -");
   EXPECT_EQ(sim.read_line(std::chrono::milliseconds(100)), std::nullopt);  // no second page
-  EXPECT_EQ(sim.terminate(), 0);  // no protocol violation
+  EXPECT_EQ(sim.terminate(), 0);                                           // no protocol violation
 }
 
 // Ctrl-C (or SIGTERM) in the middle of a 20-copy job stops it as "Cancel"
@@ -280,7 +337,7 @@ TEST_F(CliTest, AnInterruptedJobEndsOnThePrinterAndExitsWith130) {
     tool.signal(signal_number);
     const auto run = tool.finish(std::chrono::seconds(15));
     EXPECT_EQ(run.exit_code, 130);
-    EXPECT_EQ(run.err, "1 of 20 printed\nerror: print cancelled after 1 of 20 labels\n");
+    EXPECT_EQ(run.err, "1 of 20 printed\nerror: usb:" + *port + ": print cancelled after 1 of 20 labels\n");
     EXPECT_EQ(sim.terminate(), 0);  // print end arrived
   }
 }

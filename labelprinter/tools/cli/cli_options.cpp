@@ -10,6 +10,9 @@ namespace labelprinter::cli {
 
 namespace {
 
+// --help and --version answer wherever they appear, before anything is opened.
+const Command kVersion{.kind = Command::Kind::Version, .print = {}, .first = false};
+
 // A whole decimal number in [low, high], nothing else.
 std::optional<std::uint32_t> parse_number(std::string_view text, std::uint32_t low, std::uint32_t high) {
   std::uint32_t value = 0;
@@ -44,6 +47,7 @@ std::expected<Command, std::string> parse_print(std::span<const std::string_view
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     if (arg == "--help" || arg == "-h") return Command{};
+    if (arg == "--version") return kVersion;
     if (arg.starts_with("--")) {
       if (i + 1 >= args.size()) return std::unexpected("missing value for " + std::string(arg));
       const std::string_view value = args[++i];
@@ -90,11 +94,13 @@ std::expected<Command, std::string> parse_command_line(std::span<const std::stri
   const std::string_view name = args.front();
   const auto rest = args.subspan(1);
   if (name == "--help" || name == "-h" || name == "help") return Command{};
+  if (name == "--version") return kVersion;
   if (name == "list" || name == "scan") {
     Command command;
     command.kind = name == "list" ? Command::Kind::List : Command::Kind::Scan;
     for (const std::string_view arg : rest) {
       if (arg == "--help" || arg == "-h") return Command{};
+      if (arg == "--version") return kVersion;
       if (name == "scan" && arg == "--first" && !command.first) {
         command.first = true;
         continue;
@@ -107,10 +113,29 @@ std::expected<Command, std::string> parse_command_line(std::span<const std::stri
   return std::unexpected("unknown command " + std::string(name));
 }
 
-std::string usage_text() {
+// Ports as the platform names them; the Windows build has no Bluetooth LE
+// to scan.
+#ifdef _WIN32
+constexpr const char* kExamples =
+    "  labelprinter print label.png\n"
+    "  labelprinter print --address usb:COM3 --label 40x30 --copies 2 label.png\n"
+    "  labelprinter list\n";
+#else
+constexpr const char* kExamples =
+    "  labelprinter print label.png\n"
+    "  labelprinter print --address usb:/dev/ttyACM0 --label 40x30 --copies 2 label.png\n"
+    "  labelprinter scan --first\n";
+#endif
+
+std::string synopsis_text() {
   return "usage: labelprinter list\n"
          "       labelprinter scan [--first]\n"
          "       labelprinter print [options] IMAGE.png\n"
+         "       labelprinter --version\n";
+}
+
+std::string usage_text() {
+  return synopsis_text() +
          "\n"
          "  list    serial ports, one per line: port name, a tab, its description\n"
          "  scan    nearby Bluetooth LE printers, each as soon as it is heard (3 s):\n"
@@ -126,9 +151,20 @@ std::string usage_text() {
          "  --label-type N      1 to 255 (default 1)\n"
          "  --threshold N       gray values below N print (0 to 255, default 128)\n"
          "  --help              show this text\n"
+         "  --version           show the tool's name and version\n"
          "\n"
-         "Ctrl-C during a job stops it: the printer is told to end the job, then the\n"
-         "tool exits with status 130.\n";
+         "examples:\n" +
+         std::string(kExamples) +
+         "\n"
+         "exit status:\n"
+         "  0     done\n"
+         "  1     the job failed; one line on standard error, \"error: \" and the port\n"
+         "        or file it concerns, says why\n"
+         "  2     usage error: unknown command or option, or an invalid value\n"
+         "  130   interrupted: Ctrl-C during a job stops it, the printer is told\n"
+         "        to end the job, and the tool exits\n";
 }
+
+std::string version_text() { return "labelprinter " LABELPRINTER_VERSION "\n"; }
 
 }  // namespace labelprinter::cli

@@ -1,6 +1,8 @@
 // labelprinter: list serial ports, scan for Bluetooth LE printers, print a
 // PNG image. Exit status 0 on success, 1 when the job fails, 2 on a usage
-// error, 130 when an interrupt stopped the job.
+// error, 130 when an interrupt stopped the job. Every error line starts with
+// "error: " and, where a port or a file is involved, names it next, so a
+// script's log says which printer or image failed.
 #include <cstdio>
 #include <optional>
 #include <stop_token>
@@ -33,6 +35,9 @@ int fail_with(const std::string& message) {
   return 1;
 }
 
+// "error: SUBJECT: message", SUBJECT being the port or file concerned.
+int fail_about(const std::string& subject, const std::string& message) { return fail_with(subject + ": " + message); }
+
 int list_ports() {
   auto ports = SerialTransport::list_ports();
   if (!ports) return fail_with(ports.error().display());
@@ -64,16 +69,18 @@ JobOutcome print_on(T transport, const EncodedImage& image, const PrintOptions& 
   Printer<T> printer(std::move(transport));  // dropping it closes the link
   JobOutcome outcome{{}, std::nullopt};
   if (auto connected = printer.connect(stop); !connected) {
-    outcome.result = stop.stop_requested() ? Result<void>(fail(NiimbotError::protocol(std::string(kPrintCancelledText))))
-                                           : connected;
+    outcome.result = stop.stop_requested()
+                         ? Result<void>(fail(NiimbotError::protocol(std::string(kPrintCancelledText))))
+                         : connected;
     return outcome;
   }
-  PrintControl control{.on_pages = [&](std::uint16_t printed, std::uint16_t copies) {
-                         outcome.counted = printed;
-                         if (copies > 1 && printed > 0) {
-                           std::fprintf(stderr, "%u of %u printed\n", unsigned{printed}, unsigned{copies});
-                         }
-                       },
+  PrintControl control{.on_pages =
+                           [&](std::uint16_t printed, std::uint16_t copies) {
+                             outcome.counted = printed;
+                             if (copies > 1 && printed > 0) {
+                               std::fprintf(stderr, "%u of %u printed\n", unsigned{printed}, unsigned{copies});
+                             }
+                           },
                        .stop = std::move(stop)};
   outcome.result = print_b1(printer.transport(), *printer.profile(), image, options, steady_clock(), control);
   return outcome;
@@ -81,17 +88,19 @@ JobOutcome print_on(T transport, const EncodedImage& image, const PrintOptions& 
 
 int print_image(const PrintArguments& args, const InterruptStop& interrupt) {
   auto picture = load_png(args.image);
-  if (!picture) return fail_with(path_to_utf8(args.image) + ": " + picture.error().message());
+  const std::string image_name = path_to_utf8(args.image);
+  if (!picture) return fail_about(image_name, picture.error().message());
   auto fitted = fit_to_label(*picture, args.label);
-  if (!fitted) return fail_with(fitted.error().display());
+  if (!fitted) return fail_about(image_name, fitted.error().display());
   const auto encode = encode_gray(*fitted, args.threshold);
-  if (!encode) return fail_with(encode.error().display());
+  if (!encode) return fail_about(image_name, encode.error().display());
   const EncodedImage& encoded = *encode;
   const PrintOptions options{
       .label_size = args.label, .copies = args.copies, .density = args.density, .label_type = args.label_type};
 
   const PrinterAddress address = parse_address(args.address);
-  std::string via;
+  // The address as given until a port is open, then the port it resolved to.
+  std::string via = args.address;
   auto opened = with_transport(address, steady_clock(), [&]<class T>(T transport) {
     if constexpr (std::is_same_v<T, SerialTransport>) {
       via = "usb:" + transport.port_name();  // "auto" resolved
@@ -108,9 +117,9 @@ int print_image(const PrintArguments& args, const InterruptStop& interrupt) {
   if (!outcome.result) {
     const NiimbotError& error = outcome.result.error();
     if (error == NiimbotError::protocol(std::string(kPrintCancelledText))) {
-      std::fprintf(stderr, "error: print cancelled%s\n", progress.c_str());
+      (void)fail_about(via, "print cancelled" + progress);
     } else {
-      (void)fail_with((outcome.counted ? "stopped" + progress + ": " : std::string()) + error.display());
+      (void)fail_about(via, (outcome.counted ? "stopped" + progress + ": " : std::string()) + error.display());
     }
     return interrupt.interrupted() ? kInterruptedExitCode : 1;
   }
@@ -131,11 +140,13 @@ int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   auto command = parse_command_line(args);
   if (!command) {
-    std::fprintf(stderr, "labelprinter: %s\n%s", command.error().c_str(), usage_text().c_str());
+    std::fprintf(stderr, "error: %s\n%stry 'labelprinter --help' for the options, examples and exit statuses\n",
+                 command.error().c_str(), synopsis_text().c_str());
     return 2;
   }
   switch (command->kind) {
     case Command::Kind::Help: std::printf("%s", usage_text().c_str()); return 0;
+    case Command::Kind::Version: std::printf("%s", version_text().c_str()); return 0;
     case Command::Kind::List: return list_ports();
     case Command::Kind::Scan: return scan_printers(command->first);
     case Command::Kind::Print: {

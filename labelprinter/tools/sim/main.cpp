@@ -9,7 +9,7 @@ int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
   auto options = labelprinter::sim::parse_options(args);
   if (!options) {
-    std::fprintf(stderr, "labelprinter-sim: %s\n%s", options.error().c_str(), labelprinter::sim::usage_text().c_str());
+    std::fprintf(stderr, "error: %s\n%s", options.error().c_str(), labelprinter::sim::usage_text().c_str());
     return 2;
   }
   if (options->help) {

@@ -84,7 +84,8 @@ class HostWatch {
 
 void report_violations(const PrinterSim& sim, std::size_t& reported) {
   const auto& all = sim.violations();
-  for (; reported < all.size(); ++reported) std::fprintf(stderr, "protocol violation: %s\n", all[reported].c_str());
+  for (; reported < all.size(); ++reported)
+    std::fprintf(stderr, "error: protocol violation: %s\n", all[reported].c_str());
 }
 
 // `saved` counts the pages of the whole session, which numbers them.
@@ -99,7 +100,8 @@ bool save_pages(PrinterSim& sim, const ProgramOptions& options, std::size_t& sav
       if (written) {
         where = path.string();
       } else {
-        std::fprintf(stderr, "could not save %s: %s\n", path.string().c_str(), written.error().message().c_str());
+        std::fprintf(stderr, "error: could not save %s: %s\n", path.string().c_str(),
+                     written.error().message().c_str());
         ok = false;
       }
     }
@@ -116,7 +118,7 @@ int serve(const ProgramOptions& options) {
     std::error_code error;
     std::filesystem::create_directories(*options.out_dir, error);
     if (error) {
-      std::fprintf(stderr, "cannot create %s: %s\n", options.out_dir->string().c_str(), error.message().c_str());
+      std::fprintf(stderr, "error: cannot create %s: %s\n", options.out_dir->string().c_str(), error.message().c_str());
       return 1;
     }
   }
@@ -129,14 +131,14 @@ int serve(const ProgramOptions& options) {
   sigprocmask(SIG_BLOCK, &stop_signals, nullptr);
   const int signal_fd = ::signalfd(-1, &stop_signals, SFD_CLOEXEC);
   if (signal_fd < 0) {
-    std::fprintf(stderr, "signalfd: %s\n", std::strerror(errno));
+    std::fprintf(stderr, "error: signalfd: %s\n", std::strerror(errno));
     return 1;
   }
   ::signal(SIGPIPE, SIG_IGN);
 
   auto terminal = PseudoTerminal::open();
   if (!terminal) {
-    std::fprintf(stderr, "cannot open a pseudo-terminal: %s\n", terminal.error().c_str());
+    std::fprintf(stderr, "error: cannot open a pseudo-terminal: %s\n", terminal.error().c_str());
     ::close(signal_fd);
     return 1;
   }
@@ -168,7 +170,7 @@ int serve(const ProgramOptions& options) {
           blocked = true;
           break;
         }
-        std::fprintf(stderr, "write: %s\n", std::strerror(errno));
+        std::fprintf(stderr, "error: writing to %s: %s\n", terminal->slave_path().c_str(), std::strerror(errno));
         pending.clear();
         break;
       }
@@ -189,7 +191,7 @@ int serve(const ProgramOptions& options) {
     fds[3] = {stdin_open ? STDIN_FILENO : -1, POLLIN, 0};
     if (::poll(fds.data(), fds.size(), timeout_ms) < 0) {
       if (errno == EINTR) continue;
-      std::fprintf(stderr, "poll: %s\n", std::strerror(errno));
+      std::fprintf(stderr, "error: poll: %s\n", std::strerror(errno));
       break;
     }
     if (fds[1].revents & POLLIN) break;
