@@ -15,7 +15,7 @@ FallbackFontLoader::FallbackFontLoader(std::function<const fonts::FontFinder&()>
     : finder_(std::move(finder)),
       queue_(
           [this](char32_t& c) -> std::optional<FontBytes> {
-            // Found by character alone; the text's language would go with it.
+            // The label's font map: the character's script and the user's language.
             std::optional<fonts::FontFile> file = finder_().font_for(c);
             if (!file || std::ranges::find(files_seen_, *file) != files_seen_.end()) return std::nullopt;
             files_seen_.push_back(*file);

@@ -40,7 +40,7 @@ ShapedFields::ShapedFields(TextureUploader& uploader, std::function<void()> requ
     : uploader_(uploader),
       queue_(
           [this](Job& job) {
-            // Fonts are found by character here; the text's language would go with them.
+            // The label's own chain: the same fonts, cluster by cluster, as the label.
             if (!fonts_) fonts_.emplace(load_label_font(), &fonts::system_font_finder());
             return Done{Key{job.text, job.size}, render_line(*fonts_, job.text, job.size)};
           },

@@ -99,10 +99,11 @@ std::string user_language();
 // "", "C", "C.UTF-8" and "POSIX".
 std::string language_from_posix_locale(std::string_view locale);
 
-// A few sample characters per script the window merges fallback fonts for
+// A few sample characters per script a family is likely to write a name in
 // (CJK, Hangul, Arabic, Hebrew, Devanagari, Bengali, Tamil, Thai, Greek and
-// Cyrillic extensions, emoji, symbols ...): asking the finder for each gives
-// the set of fallback files worth loading.
+// Cyrillic extensions, emoji, symbols ...): asking the finder for each tells
+// whether the installed fonts cover them. The window loads its fonts as
+// characters are typed, not from this list.
 std::span<const char32_t> fallback_sample_characters();
 
 // What to install so that `c` can be drawn, as an imperative phrase:
