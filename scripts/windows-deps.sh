@@ -172,7 +172,7 @@ recipe_fribidi() {
 # sit in a folder of their own, which only the Bluetooth LE code and its test
 # component put on their include path; libruntimeobject.a of the installed
 # toolchain provides RoInitialize and the HSTRING functions.
-winrt_headers=(activation.h asyncinfo.h eventtoken.h hstring.h inspectable.h ivectorchangedeventargs.h roapi.h
+winrt_headers=(activation.h asyncinfo.h eventtoken.h hstring.h inspectable.h ivectorchangedeventargs.h roapi.h robuffer.h
   windows.devices.bluetooth.h windows.devices.bluetooth.advertisement.h windows.devices.bluetooth.genericattributeprofile.h
   windows.devices.bluetooth.rfcomm.h windows.devices.enumeration.h windows.devices.radios.h
   windows.foundation.h windows.foundation.collections.h windows.networking.h windows.networking.connectivity.h
