@@ -781,3 +781,9 @@ extern "C" __declspec(dllexport) HRESULT WINAPI DllGetActivationFactory(HSTRING 
   }
   return S_OK;
 }
+
+// Never: the fake's worker and readers run in this DLL for the life of the
+// process. Without this export Wine's combase unloads the DLL when the
+// apartment that loaded it ends (a scanning thread that finished), under
+// the threads still running its code.
+extern "C" __declspec(dllexport) HRESULT WINAPI DllCanUnloadNow() { return S_FALSE; }

@@ -156,26 +156,11 @@ void close(Interface* object) {
   }
 }
 
-// Joins the multi-threaded apartment for the calling thread, once per thread.
-void enter_apartment(const Runtime& runtime) {
-  thread_local const struct Apartment {
-    const Runtime& runtime;
-    HRESULT hr = runtime.initialize(RO_INIT_MULTITHREADED);
-    // A thread already in a single-threaded apartment (a window's) keeps it:
-    // the Bluetooth objects are agile and complete on the runtime's threads.
-    ~Apartment() {
-      if (SUCCEEDED(hr)) runtime.uninitialize();
-    }
-  } apartment{runtime};
-  (void)apartment;
-}
-
 class WinrtCentral final : public Central {
  public:
   WinrtCentral(const Runtime& runtime, Clock& clock) : runtime_(runtime), clock_(clock) {}
 
   ~WinrtCentral() override {
-    enter_apartment(runtime_);
     (void)stop_scan("");
     std::vector<std::string> linked;
     {
@@ -187,7 +172,6 @@ class WinrtCentral final : public Central {
 
   // One adapter at most: the system's default one, when it does Bluetooth LE.
   Result<std::vector<std::string>> adapters() override {
-    enter_apartment(runtime_);
     auto statics = factory<bt::IBluetoothAdapterStatics>(runtime_, RuntimeClass_Windows_Devices_Bluetooth_BluetoothAdapter);
     if (!statics) return fail(statics.error());
     wf::IAsyncOperation<bt::BluetoothAdapter*>* operation = nullptr;
@@ -221,7 +205,6 @@ class WinrtCentral final : public Central {
   }
 
   Result<void> start_scan(const std::string& /*adapter*/) override {
-    enter_apartment(runtime_);
     std::lock_guard scan(scan_lock_);
     if (watcher_) return {};
     HString name(runtime_, RuntimeClass_Windows_Devices_Bluetooth_Advertisement_BluetoothLEAdvertisementWatcher);
@@ -263,7 +246,6 @@ class WinrtCentral final : public Central {
   }
 
   Result<void> stop_scan(const std::string& /*adapter*/) override {
-    enter_apartment(runtime_);
     std::lock_guard scan(scan_lock_);
     if (!watcher_) return {};
     const HRESULT hr = watcher_->Stop();
@@ -299,7 +281,6 @@ class WinrtCentral final : public Central {
   // Windows links on the first GATT request: the device object from its
   // address, then an uncached service discovery, which reaches the printer.
   Result<void> connect(const std::string& peripheral) override {
-    enter_apartment(runtime_);
     auto address = parse_address(peripheral);
     if (!address) return fail(NiimbotError::transport("not a Bluetooth address: " + peripheral));
     auto statics = factory<bt::IBluetoothLEDeviceStatics>(runtime_, RuntimeClass_Windows_Devices_Bluetooth_BluetoothLEDevice);
@@ -358,7 +339,6 @@ class WinrtCentral final : public Central {
   }
 
   Result<std::vector<GattService>> discover_services(const std::string& peripheral) override {
-    enter_apartment(runtime_);
     std::vector<ComPtr<gatt::IGattDeviceService>> services;
     {
       std::lock_guard lock(lock_);
@@ -422,7 +402,6 @@ class WinrtCentral final : public Central {
 
   Result<void> subscribe(const std::string& peripheral, const GattCharacteristic& characteristic,
                          NotificationHandler handler) override {
-    enter_apartment(runtime_);
     auto target = find(characteristic.id);
     if (!target) return fail(target.error());
     ComPtr<ValueHandler> on_value;
@@ -454,7 +433,6 @@ class WinrtCentral final : public Central {
 
   Result<void> write_without_response(const GattCharacteristic& characteristic,
                                       std::span<const std::uint8_t> bytes) override {
-    enter_apartment(runtime_);
     auto target = find(characteristic.id);
     if (!target) return fail(target.error());
     ComPtr<streams::IBuffer> buffer;
@@ -476,7 +454,6 @@ class WinrtCentral final : public Central {
   // Windows has no explicit disconnect: the link ends once every object of
   // the device is closed and released.
   Result<void> disconnect(const std::string& peripheral) override {
-    enter_apartment(runtime_);
     Link link;
     {
       std::lock_guard lock(lock_);
@@ -531,7 +508,6 @@ class WinrtCentral final : public Central {
 Result<std::shared_ptr<Central>> open_platform_central(Clock& clock) {
   auto loaded = runtime();
   if (!loaded) return fail(loaded.error());
-  enter_apartment(**loaded);
   return std::shared_ptr<Central>(std::make_shared<WinrtCentral>(**loaded, clock));
 }
 

@@ -12,8 +12,7 @@
 namespace labelprinter::winrt {
 
 struct Runtime {
-  decltype(&::RoInitialize) initialize = nullptr;
-  decltype(&::RoUninitialize) uninitialize = nullptr;
+  HRESULT(WINAPI* increment_mta_usage)(void** cookie) = nullptr;
   decltype(&::RoGetActivationFactory) get_activation_factory = nullptr;
   decltype(&::RoActivateInstance) activate_instance = nullptr;
   decltype(&::WindowsCreateString) create_string = nullptr;
@@ -32,13 +31,21 @@ inline Result<const Runtime*> runtime() {
           reinterpret_cast<void*>(GetProcAddress(combase, name)));
       return slot != nullptr;
     };
-    const bool all = find(functions.initialize, "RoInitialize") & find(functions.uninitialize, "RoUninitialize") &
+    const bool all = find(functions.increment_mta_usage, "CoIncrementMTAUsage") &
                      find(functions.get_activation_factory, "RoGetActivationFactory") &
                      find(functions.activate_instance, "RoActivateInstance") &
                      find(functions.create_string, "WindowsCreateString") &
                      find(functions.delete_string, "WindowsDeleteString") &
                      find(functions.string_buffer, "WindowsGetStringRawBuffer");
-    return all ? &functions : nullptr;
+    if (!all) return nullptr;
+    // The multi-threaded apartment for the life of the process: every thread
+    // that has not chosen an apartment (the job's and scan's workers) is then
+    // in it without joining or leaving it itself; leaving it at a thread's
+    // end would tear down the runtime's objects under the threads still
+    // using them.
+    void* cookie = nullptr;
+    if (FAILED(functions.increment_mta_usage(&cookie))) return nullptr;
+    return &functions;
   }();
   if (!loaded) {
     return fail(NiimbotError::transport("Bluetooth LE needs Windows 10 version 1703 or later"));
