@@ -207,9 +207,9 @@ class WinrtCentral final : public Central {
   Result<void> start_scan(const std::string& /*adapter*/) override {
     std::lock_guard scan(scan_lock_);
     if (watcher_) return {};
-    HString name(runtime_, RuntimeClass_Windows_Devices_Bluetooth_Advertisement_BluetoothLEAdvertisementWatcher);
+    HString class_name(runtime_, RuntimeClass_Windows_Devices_Bluetooth_Advertisement_BluetoothLEAdvertisementWatcher);
     ComPtr<IInspectable> instance;
-    if (HRESULT hr = runtime_.activate_instance(name.get(), instance.GetAddressOf()); FAILED(hr)) {
+    if (HRESULT hr = runtime_.activate_instance(class_name.get(), instance.GetAddressOf()); FAILED(hr)) {
       return fail(failure("the Bluetooth LE scan could not be set up", hr));
     }
     ComPtr<adv::IBluetoothLEAdvertisementWatcher> watcher;
