@@ -165,6 +165,36 @@ recipe_fribidi() {
   cmake_dep "$wrapper" "$1" -DSOURCE_DIR="$src"
 }
 
+# The Windows Runtime Bluetooth LE headers: Debian 12's mingw-w64 headers
+# (version 10) lack them, so they come from the orig tarball of the
+# mingw-w64 source package of a later suite, widl's pre-generated headers,
+# only these files (the Bluetooth LE namespaces and what they include). They
+# sit in a folder of their own, which only the Bluetooth LE code and its test
+# component put on their include path; libruntimeobject.a of the installed
+# toolchain provides RoInitialize and the HSTRING functions.
+winrt_headers=(activation.h asyncinfo.h eventtoken.h hstring.h inspectable.h ivectorchangedeventargs.h roapi.h robuffer.h
+  windows.devices.bluetooth.h windows.devices.bluetooth.advertisement.h windows.devices.bluetooth.genericattributeprofile.h
+  windows.devices.bluetooth.rfcomm.h windows.devices.enumeration.h windows.devices.radios.h
+  windows.foundation.h windows.foundation.collections.h windows.networking.h windows.networking.connectivity.h
+  windows.networking.sockets.h windows.storage.streams.h windowscontracts.h winstring.h)
+recipe_winrt_headers() {
+  local tarball top
+  tarball=$(bash "$here/debian-source.sh" mingw-w64)
+  top=$(tar -tjf "$tarball" | awk -F/ 'NR == 1 { print $1 }')
+  mkdir -p "$1/include/winrt-ble" "$1/lib/pkgconfig"
+  tar -xjf "$tarball" -C "$1/include/winrt-ble" --strip-components=3 \
+    "${winrt_headers[@]/#/$top/mingw-w64-headers/include/}"
+  tar -xjf "$tarball" -C "$1" --strip-components=1 "$top/COPYING" "$top/DISCLAIMER"
+  cat >"$1/lib/pkgconfig/winrt-ble.pc" <<EOF
+prefix=$1
+Name: winrt-ble
+Description: Windows Runtime Bluetooth LE headers (mingw-w64 14)
+Version: 14.0.0
+Libs: -lruntimeobject -lole32
+Cflags: -I\${prefix}/include/winrt-ble
+EOF
+}
+
 # GoogleTest from Debian's googletest sources, built with the cross compiler.
 recipe_googletest() {
   local src="$work/googletest"
@@ -182,6 +212,9 @@ source_key() {  # the identity of a library's source
       awk '$1 == "qr-code-generator" { print $5 }' "$here/debian-sources.lock"
       cat "$root/cmake/windows/qrcodegen/CMakeLists.txt" ;;
     freetype) awk '$1 == "freetype" || $1 == "libpng1.6" { print $5 }' "$here/debian-sources.lock" ;;
+    winrt_headers)
+      awk '$1 == "mingw-w64" { print $5 }' "$here/debian-sources.lock"
+      echo "${winrt_headers[@]}" ;;
     fribidi)
       awk '$1 == "fribidi" { print $5 }' "$here/debian-sources.lock"
       cat "$root/cmake/windows/fribidi/CMakeLists.txt" ;;
@@ -209,11 +242,11 @@ ensure() {
   echo "$prefix"
 }
 
-names=(zlib libspng freetype qrencode glfw3 fmtlib libserialport googletest qr_code_generator harfbuzz fribidi)
+names=(zlib libspng freetype qrencode glfw3 fmtlib libserialport googletest qr_code_generator harfbuzz fribidi winrt_headers)
 
 # Every tarball first, one after the other: the first fetch on a machine may
 # set up apt's source entry, which parallel fetches would race for.
-for tarball_name in libspng freetype libpng1.6 qrencode glfw3 fmtlib libserialport qr-code-generator harfbuzz fribidi; do
+for tarball_name in libspng freetype libpng1.6 qrencode glfw3 fmtlib libserialport qr-code-generator harfbuzz fribidi mingw-w64; do
   bash "$here/debian-source.sh" "$tarball_name" >/dev/null
 done
 

@@ -67,16 +67,16 @@ std::expected<std::vector<PrinterDeviceEntry>, std::string> scan_ble_devices(con
 }
 
 std::string ble_skipped_message(const NiimbotError& error) {
-  // The driver passes on the texts of D-Bus, BlueZ and the system; these
+  // The driver passes on the texts of D-Bus, BlueZ, Windows and the system; these
   // fragments are how each cause reads there.
   static constexpr std::array<std::string_view, 7> kNoBluez = {
       "org.bluez",         "not provided by any .service files", "not activatable",   "ServiceUnknown",
       "Failed to open bus", "No such file or directory",         "Connection refused"};
   static constexpr std::array<std::string_view, 5> kDenied = {"Permission denied", "AccessDenied", "Access denied",
                                                               "Not Authorized", "Rejected send message"};
-  static constexpr std::array<std::string_view, 4> kOff = {"Not Ready", "NotReady", "Not Powered", "Blocked"};
+  static constexpr std::array<std::string_view, 5> kOff = {"Not Ready", "NotReady", "Not Powered", "Blocked",
+                                                           "switched off"};
   const std::string& text = error.message();
-  if (text == labelprinter::kBleUnavailableMessage) return std::string(kBleUnavailableNote);
   if (text == "no bluetooth adapter found") return "No Bluetooth adapter found; showing USB printers only.";
   if (mentions_any(text, kDenied)) return "Bluetooth access was denied; showing USB printers only.";
   if (mentions_any(text, kOff)) return "Bluetooth is off; showing USB printers only.";
@@ -86,7 +86,6 @@ std::string ble_skipped_message(const NiimbotError& error) {
 
 std::string no_printers_message(const std::optional<std::string>& ble_skipped) {
   if (!ble_skipped) return std::string(kNoPrintersMessage);
-  if (*ble_skipped == kBleUnavailableNote) return std::string(kNoUsbPrintersMessage);
   return "No Niimbot printers found. " + *ble_skipped;
 }
 

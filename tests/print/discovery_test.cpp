@@ -102,8 +102,7 @@ TEST(BleSkippedMessage, NamesTheCauseFromTheTextsBluezAndDbusGive) {
       {"Failed to open bus (Permission denied)", "Bluetooth access was denied; showing USB printers only."},
       {"Rejected send message, 1 matched rules; type=\"method_call\", interface=\"org.bluez.Adapter1\"",
        "Bluetooth access was denied; showing USB printers only."},
-      {"Bluetooth LE printing is not available in the Windows build",
-       "Bluetooth LE printing is not available in the Windows build; showing USB printers only."},
+      {"Bluetooth is switched off", "Bluetooth is off; showing USB printers only."},
       {"Operation already in progress",
        "Bluetooth scan failed (transport error: Operation already in progress); showing USB printers only."},
   };

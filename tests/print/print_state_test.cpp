@@ -241,24 +241,6 @@ TEST_F(PrintStateTest, AFailedScanKeepsTheDevicesAndTheSelection) {
   EXPECT_EQ(state.selected, "usb:COM4");
 }
 
-TEST_F(PrintStateTest, WithoutBluetoothLeInTheBuildAnEmptyScanAsksOnlyForUsb) {
-  const BleScanner unavailable = [](labelprinter::Clock&, const labelprinter::BleFoundHandler&) -> BleResult {
-    return std::unexpected(NiimbotError::transport(std::string(labelprinter::kBleUnavailableMessage)));
-  };
-  PrintState empty(seams(discovery({{"COM4", "USB 1a86:7523"}}, unavailable)));
-  empty.start_scan();
-  run_frames_until_closed(empty);
-  EXPECT_EQ(empty.status, PrintStatus::failed("No Niimbot printers found. Connect USB-C; Bluetooth LE printing is "
-                                              "not available in the Windows build."));
-
-  PrintState found(seams(discovery({{"COM3", "USB 3513:0002"}}, unavailable)));
-  found.start_scan();
-  run_frames_until_closed(found);
-  EXPECT_EQ(found.devices, std::vector<PrinterDeviceEntry>{kTwoPrinters.front()});
-  EXPECT_EQ(found.status, PrintStatus::notice("Bluetooth LE printing is not available in the Windows build; "
-                                               "showing USB printers only."));
-}
-
 // What the injected print function saw.
 struct Job {
   std::string address;

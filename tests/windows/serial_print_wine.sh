@@ -110,9 +110,10 @@ rm -f "$link"
 print_via COM5 'usb:COM5'
 print_via COM12 'usb:\\.\COM12'
 
-# Bluetooth LE is not part of the Windows build: both address forms and the
-# scan end with one clear message, after the address a job was given.
-unavailable='transport error: Bluetooth LE printing is not available in the Windows build'
+# The prefix's Bluetooth LE (the fake component, set up for no adapter):
+# both address forms and the scan end with one clear message, after the
+# address a job was given.
+unavailable='transport error: no bluetooth adapter found'
 for args in "print --address ble:AA:BB Z:$artifacts/label.png" "print --address C0:11:22 Z:$artifacts/label.png" "scan"; do
   expected="error: $unavailable"
   [[ $args == print* ]] && expected="error: $(awk '{ print $3 }' <<<"$args"): $unavailable"
@@ -120,7 +121,7 @@ for args in "print --address ble:AA:BB Z:$artifacts/label.png" "print --address 
   # shellcheck disable=SC2086
   output=$(wine "$tool" $args 2>&1) || rc=$?
   check "labelprinter.exe $args fails with exit status 1" test "$rc" -eq 1
-  check "labelprinter.exe $args names the missing Bluetooth LE" test "$(tr -d '\r' <<<"$output")" = "$expected"
+  check "labelprinter.exe $args names the missing adapter" test "$(tr -d '\r' <<<"$output")" = "$expected"
 done
 
 # Enumeration works under Wine (it has no USB serial devices to report).

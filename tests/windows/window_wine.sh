@@ -5,7 +5,7 @@
 # shell's save dialog, and prints on the Linux simulator over a COM port that
 # it remembered in %APPDATA%. The saved PNG and the printed page must scan
 # (zbarimg) to the link the same record gives. A scan then finds no USB
-# printer and says that Bluetooth LE is not part of the Windows build.
+# printer and says that the machine has no Bluetooth adapter.
 #
 # usage: window_wine.sh WINE_RUN WINEPREFIX APP_EXE EXPECTED_URI_EXE SIMULATOR ARTIFACT_DIR
 set -euo pipefail
@@ -84,9 +84,9 @@ window=$(find_window --name '^Tovira QR$')
 focus "$window"
 sleep 0.5
 import -window "$window" "$artifacts/first-frame.png"
-# Without Bluetooth LE in the build, the print panel asks for USB only.
-wait_for 5 "the USB-only hint" has_rect "Scan for an M2 connected over USB, then print the QR label."
-wait_for 5 "the USB-only empty list" has_rect "No printers found yet. Connect USB-C, then scan."
+# The print panel offers both links.
+wait_for 5 "the USB and Bluetooth hint" has_rect "Scan for a nearby M2 over USB or Bluetooth, then print the QR label."
+wait_for 5 "the empty list" has_rect "No printers found yet. Connect USB-C or power on Bluetooth, then scan."
 
 click "dob"
 click "day 4"
@@ -145,10 +145,10 @@ done
 cp "$saved" "$artifacts/saved-qr.png"
 cp "$page" "$artifacts/printed-page.png"
 
-# The Windows build has no Bluetooth LE: a scan that finds no USB printer
-# asks for one and does not suggest turning Bluetooth on.
+# A machine without a Bluetooth adapter (the fake component's default): a
+# scan that finds no USB printer says so.
 click "Scan for printers"
-no_usb="No Niimbot printers found. Connect USB-C; Bluetooth LE printing is not available in the Windows build."
+no_usb="No Niimbot printers found. No Bluetooth adapter found; showing USB printers only."
 wait_for 60 "the scan's result" text_is print_status "$no_usb"
 
 close_window_and_wait

@@ -30,21 +30,13 @@
 namespace labelprinter {
 
 namespace ble {
-class Central;  // the platform's Bluetooth LE central (BlueZ on Linux)
+class Central;  // the platform's Bluetooth LE central
 struct BleState;
 }  // namespace ble
 
-// Whether this build prints over Bluetooth LE: not the Windows build, whose
-// headers carry no Bluetooth LE API.
-#ifdef _WIN32
-inline constexpr bool kBleAvailable = false;
-#else
+// Whether this build prints over Bluetooth LE: every build does (BlueZ on
+// Linux, the Windows Runtime API on Windows 10 1703 and later).
 inline constexpr bool kBleAvailable = true;
-#endif
-
-// The Transport error text of every scan and connection in a build without a
-// Bluetooth LE stack (the Windows build).
-inline constexpr std::string_view kBleUnavailableMessage = "Bluetooth LE printing is not available in the Windows build";
 
 // GATT identifiers of the printer, lower-case standard UUID text.
 inline constexpr std::string_view kPrinterServiceUuid = "e7810a71-73ae-499d-8c15-faa9aef0c3f2";
@@ -59,7 +51,8 @@ struct BleDevice {
   std::string name;     // advertised local name, in the case advertised
   std::string address;  // peripheral identifier text; what connect() takes.
                         // On Linux the BlueZ object path of the device,
-                        // e.g. "/org/bluez/hci0/dev_C0_11_22_33_44_55".
+                        // e.g. "/org/bluez/hci0/dev_C0_11_22_33_44_55"; on
+                        // Windows its address, "C0:11:22:33:44:55".
 
   // True when the address contains "dev_C" or, upper-cased, "RANDOM". Only a
   // tie-break in the scan's ordering.

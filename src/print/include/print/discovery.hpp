@@ -22,12 +22,6 @@ namespace tovira {
 inline constexpr std::string_view kPrinterUsbId = "3513:0002";
 inline constexpr std::string_view kNoPrintersMessage =
     "No Niimbot printers found. Connect USB-C or ensure Bluetooth is on.";
-// The same where the build has no Bluetooth LE (Windows): nothing to turn on.
-inline constexpr std::string_view kNoUsbPrintersMessage =
-    "No Niimbot printers found. Connect USB-C; Bluetooth LE printing is not available in the Windows build.";
-// The scan's note when the build has no Bluetooth LE.
-inline constexpr std::string_view kBleUnavailableNote =
-    "Bluetooth LE printing is not available in the Windows build; showing USB printers only.";
 
 // The driver's Bluetooth LE scan (3 s, filtered to the printers' name
 // prefixes); its waits go through the clock it is given, and it passes each
