@@ -78,7 +78,7 @@ check "the simulator saw no protocol violation" test ! -s "$artifacts/sim.err"
 # An address no printer has: no connection is tried.
 run unknown "${ready[@]}" -- print --address ble:11:22:33:44:55:77 "Z:$label"
 check "an unknown address fails with exit status 1" test "$rc" -eq 1
-check "it names the address" test "$output" = "error: transport error: bluetooth device not found: 11:22:33:44:55:77"
+check "it names the address" test "$output" = "error: ble:11:22:33:44:55:77: transport error: bluetooth device not found: 11:22:33:44:55:77"
 
 # A printer that takes every frame and never answers: the handshake times out.
 run silent TOVIRA_FAKE_BLE=printer -- print --address "ble:$printer" "Z:$label"
@@ -95,7 +95,7 @@ read -r -t 2 page <&"$sim_out" && check "no page is printed after a lost link ($
 run "no adapter" -- scan
 check "scan without an adapter fails with one line" test "$rc" -eq 1 -a "$output" = "error: transport error: no bluetooth adapter found"
 run "no adapter" -- print --address "ble:$printer" "Z:$label"
-check "print without an adapter fails with one line" test "$rc" -eq 1 -a "$output" = "error: transport error: no bluetooth adapter found"
+check "print without an adapter fails with one line" test "$rc" -eq 1 -a "$output" = "error: ble:$printer: transport error: no bluetooth adapter found"
 run "radio off" TOVIRA_FAKE_BLE=off -- scan
 check "scan with the radio off fails with one line" test "$rc" -eq 1 -a "$output" = "error: transport error: Bluetooth is switched off"
 

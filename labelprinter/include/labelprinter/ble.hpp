@@ -34,10 +34,6 @@ class Central;  // the platform's Bluetooth LE central
 struct BleState;
 }  // namespace ble
 
-// Whether this build prints over Bluetooth LE: every build does (BlueZ on
-// Linux, the Windows Runtime API on Windows 10 1703 and later).
-inline constexpr bool kBleAvailable = true;
-
 // GATT identifiers of the printer, lower-case standard UUID text.
 inline constexpr std::string_view kPrinterServiceUuid = "e7810a71-73ae-499d-8c15-faa9aef0c3f2";
 inline constexpr std::string_view kPrinterCharacteristicUuid = "bef8d6c9-9c21-4c9e-b632-bd58c1009f9f";

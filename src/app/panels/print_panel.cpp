@@ -167,9 +167,7 @@ void draw_print_panel(PrintState& state, LabelSettings& settings, const QrState&
   state.drain_messages(request_repaint);
 
   ui::heading("Print to Niimbot M2");
-  // A build without Bluetooth LE does not send the user looking for it.
-  ui::label(labelprinter::kBleAvailable ? "Scan for a nearby M2 over USB or Bluetooth, then print the QR label."
-                                        : "Scan for an M2 connected over USB, then print the QR label.");
+  ui::label("Scan for a nearby M2 over USB or Bluetooth, then print the QR label.");
   const bool is_busy = state.busy();
   // The state keeps its last render, so this costs nothing per frame.
   const bool qr_ready = qr.ready();
@@ -183,8 +181,7 @@ void draw_print_panel(PrintState& state, LabelSettings& settings, const QrState&
   if (!state.devices.empty())
     printer_list(state.devices, state.selected);
   else if (!scan_outcome)
-    ui::label(labelprinter::kBleAvailable ? "No printers found yet. Connect USB-C or power on Bluetooth, then scan."
-                                          : "No printers found yet. Connect USB-C, then scan.");
+    ui::label("No printers found yet. Connect USB-C or power on Bluetooth, then scan.");
   // A job stops between two labels; a scan at once.
   const auto cancel_button = [&] {
     if (is_busy && ui::button("Cancel")) state.cancel();
