@@ -12,7 +12,6 @@
 #include "app/ui_common.hpp"
 #include "app/widget_rects.hpp"
 #include "label/label_layout.hpp"
-#include "labelprinter/ble.hpp"
 #include "print/fit_check.hpp"
 #include "print/print_job.hpp"
 #include "print/print_state.hpp"
