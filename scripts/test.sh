@@ -9,6 +9,8 @@
 #        tests but the window and the packaging checks, which step 1 runs;
 #     3. ThreadSanitizer (build-tsan/): only the transport tests and what
 #        they need;
+#     the builds of steps 2 and 3 run beside step 1's tests, at a lower
+#     priority, and their tests after step 1's;
 #     4. fuzzing (build-fuzz/, clang): each fuzz target for 20 s, one per core.
 #   Windows lane, in the background from the start: the dependencies, the
 #   Wine prefix and the cross build (build-windows/); then, once step 1 has
@@ -82,6 +84,10 @@ cleanup() {
   if [[ -n $windows_pid ]]; then
     kill -- "-$windows_pid" 2>/dev/null || true
   fi
+  if [[ -n ${sanitizer_pid:-} ]]; then
+    kill -- "-$sanitizer_pid" 2>/dev/null || true
+  fi
+  rm -rf "${sanitizer_state:-}"
 }
 trap cleanup EXIT
 
@@ -114,22 +120,52 @@ if [[ $quick -eq 0 ]]; then
   set +m
 fi
 
+# The sanitizer builds compile while the plain tests run, which mostly wait
+# on windows, ports and timers; at a lower priority, so that a test gets the
+# CPU the moment it needs it. Each build's result goes to a file.
+sanitizer_state=$(mktemp -d "${TMPDIR:-/tmp}/tovira-sanitizers.XXXXXX")
+sanitizer_pid=""
+sanitizer_lane() {
+  renice -n 10 "$BASHPID" >/dev/null || true
+  local result=0
+  stage "asan+ubsan: build (beside the plain tests)" build build-asan all "${sanitizer_flags[@]}" \
+    -DTOVIRA_SANITIZE=address,undefined -DTOVIRA_BUILD_GUI=OFF || result=$?
+  echo "$result" >"$sanitizer_state/asan"
+  result=0
+  stage "tsan: build (beside the plain tests)" build build-tsan transport_tests "${sanitizer_flags[@]}" \
+    -DTOVIRA_SANITIZE=thread -DTOVIRA_BUILD_GUI=OFF || result=$?
+  echo "$result" >"$sanitizer_state/tsan"
+}
+built() { [[ "$(cat "$sanitizer_state/$1" 2>/dev/null)" == 0 ]]; }
+
 status=0
 echo "== plain build"
 if stage "plain: build" build build-test all "${plain_flags[@]}" "${strict[@]}"; then
   echo ok >"$plain_done"
+  plain_built=1
+else
+  echo failed >"$plain_done"
+  plain_built=0
+  status=1
+fi
+if [[ $quick -eq 0 ]]; then
+  echo "== sanitizer builds started in the background (lines marked [sanitizers])"
+  set -m
+  ( sanitizer_lane 2>&1 | sed -u 's/^/[sanitizers] /' ) &
+  sanitizer_pid=$!
+  set +m
+fi
+if [[ $plain_built -eq 1 ]]; then
   stage "plain: tests" ctest --test-dir build-test --output-on-failure -j"$jobs" || status=1
   # Root passes every permission check: these run again as an ordinary user.
   stage "plain: permission tests as nobody" scripts/test-nonroot.sh build-test || status=1
-else
-  echo failed >"$plain_done"
-  status=1
 fi
 
 if [[ $quick -eq 0 ]]; then
+  wait "$sanitizer_pid" || true
+  sanitizer_pid=""
   echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
-  if stage "asan+ubsan: build" build build-asan all "${sanitizer_flags[@]}" \
-      -DTOVIRA_SANITIZE=address,undefined -DTOVIRA_BUILD_GUI=OFF; then
+  if built asan; then
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       stage "asan+ubsan: tests" ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE install || status=1
   else
@@ -137,8 +173,7 @@ if [[ $quick -eq 0 ]]; then
   fi
 
   echo "== ThreadSanitizer (transport tests)"
-  if stage "tsan: build" build build-tsan transport_tests "${sanitizer_flags[@]}" \
-      -DTOVIRA_SANITIZE=thread -DTOVIRA_BUILD_GUI=OFF; then
+  if built tsan; then
     TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
       stage "tsan: tests" ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L transport || status=1
   else

@@ -11,13 +11,6 @@ class GtkOpenDialog final : public OpenDialog {
   OpenDialogAnswer ask(std::string_view filter_name, std::string_view extension) override;
 };
 
-GtkFileFilter* file_filter(const std::string& name, const std::string& pattern) {
-  GtkFileFilter* filter = gtk_file_filter_new();
-  gtk_file_filter_set_name(filter, name.c_str());
-  gtk_file_filter_add_pattern(filter, pattern.c_str());
-  return filter;
-}
-
 OpenDialogAnswer GtkOpenDialog::ask(std::string_view filter_name, std::string_view extension) {
   if (!gtk_ready()) return std::nullopt;
   GtkFileChooserNative* chooser =
@@ -27,18 +20,7 @@ OpenDialogAnswer GtkOpenDialog::ask(std::string_view filter_name, std::string_vi
   // The chooser takes the references.
   gtk_file_chooser_add_filter(as_chooser, file_filter(std::string(filter_name), "*." + std::string(extension)));
   gtk_file_chooser_add_filter(as_chooser, file_filter("All files", "*"));
-
-  std::optional<std::filesystem::path> chosen;
-  if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
-    if (gchar* name = gtk_file_chooser_get_filename(as_chooser)) {
-      chosen = std::filesystem::path(name);
-      g_free(name);
-    }
-  }
-  gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(chooser));
-  g_object_unref(chooser);
-  pump_gtk_events();
-  return chosen;
+  return run_file_chooser(chooser);
 }
 
 }  // namespace

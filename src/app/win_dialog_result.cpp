@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/win_com.hpp"
 #include "labelprinter/path_text.hpp"
 
 namespace tovira {
@@ -28,6 +29,19 @@ std::string failure_text(HRESULT result) {
 SaveDialogAnswer answer_for_failure(HRESULT result) {
   if (result == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return std::nullopt;  // the user's choice: no message
   return std::unexpected(failure_text(result));
+}
+
+SaveDialogAnswer chosen_path(IFileDialog& dialog) {
+  if (const HRESULT shown = dialog.Show(::GetActiveWindow()); FAILED(shown)) return answer_for_failure(shown);
+  Released<IShellItem> item;
+  if (const HRESULT got = dialog.GetResult(&item.pointer); FAILED(got)) return std::unexpected(failure_text(got));
+  PWSTR path = nullptr;
+  if (const HRESULT named = item.pointer->GetDisplayName(SIGDN_FILESYSPATH, &path); FAILED(named) || !path) {
+    return std::unexpected(failure_text(FAILED(named) ? named : E_UNEXPECTED));
+  }
+  std::filesystem::path chosen(path);
+  ::CoTaskMemFree(path);
+  return chosen;
 }
 
 }  // namespace tovira

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <windows.h>
+#include <shobjidl.h>
 
 #include <string>
 
@@ -19,5 +20,10 @@ std::string failure_text(HRESULT result);
 // For a FAILED(result) step: nothing when the user cancelled, else the
 // failure's text.
 SaveDialogAnswer answer_for_failure(HRESULT result);
+
+// Shows a prepared save or open dialog, owned by the program's window so
+// that it stays in front of it, and gives the file system path chosen:
+// nothing when the user cancelled, the failure's text otherwise.
+SaveDialogAnswer chosen_path(IFileDialog& dialog);
 
 }  // namespace tovira

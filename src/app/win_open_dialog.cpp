@@ -33,22 +33,7 @@ OpenDialogAnswer WinOpenDialog::ask(std::string_view filter_name, std::string_vi
   FILEOPENDIALOGOPTIONS options = 0;
   dialog.pointer->GetOptions(&options);
   dialog.pointer->SetOptions(options | FOS_FILEMUSTEXIST | FOS_PATHMUSTEXIST | FOS_FORCEFILESYSTEM);
-
-  // Owned by the program's window, so the dialog stays in front of it.
-  if (const HRESULT shown = dialog.pointer->Show(::GetActiveWindow()); FAILED(shown)) {
-    return answer_for_failure(shown);
-  }
-  Released<IShellItem> item;
-  if (const HRESULT got = dialog.pointer->GetResult(&item.pointer); FAILED(got)) {
-    return std::unexpected(failure_text(got));
-  }
-  PWSTR path = nullptr;
-  if (const HRESULT named = item.pointer->GetDisplayName(SIGDN_FILESYSPATH, &path); FAILED(named) || !path) {
-    return std::unexpected(failure_text(FAILED(named) ? named : E_UNEXPECTED));
-  }
-  std::filesystem::path chosen(path);
-  ::CoTaskMemFree(path);
-  return chosen;
+  return chosen_path(*dialog.pointer);
 }
 
 }  // namespace

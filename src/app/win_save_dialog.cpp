@@ -37,22 +37,7 @@ SaveDialogAnswer WinSaveDialog::ask(std::string_view proposed_name, std::string_
   FILEOPENDIALOGOPTIONS options = 0;
   dialog.pointer->GetOptions(&options);
   dialog.pointer->SetOptions(options | FOS_OVERWRITEPROMPT | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
-
-  // Owned by the program's window, so the dialog stays in front of it.
-  if (const HRESULT shown = dialog.pointer->Show(::GetActiveWindow()); FAILED(shown)) {
-    return answer_for_failure(shown);
-  }
-  Released<IShellItem> item;
-  if (const HRESULT got = dialog.pointer->GetResult(&item.pointer); FAILED(got)) {
-    return std::unexpected(failure_text(got));
-  }
-  PWSTR path = nullptr;
-  if (const HRESULT named = item.pointer->GetDisplayName(SIGDN_FILESYSPATH, &path); FAILED(named) || !path) {
-    return std::unexpected(failure_text(FAILED(named) ? named : E_UNEXPECTED));
-  }
-  std::filesystem::path chosen(path);
-  ::CoTaskMemFree(path);
-  return chosen;
+  return chosen_path(*dialog.pointer);
 }
 
 }  // namespace

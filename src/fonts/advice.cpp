@@ -4,6 +4,7 @@
 
 #include "fonts/font_finder.hpp"
 #include "fonts/unicode_text.hpp"
+#include "text/utf8.hpp"
 
 namespace tovira::fonts {
 
@@ -36,22 +37,7 @@ constexpr Range kPackages[] = {
 
 std::string utf8(char32_t c) {
   std::string out;
-  const auto v = static_cast<std::uint32_t>(c);
-  if (v < 0x80) {
-    out += static_cast<char>(v);
-  } else if (v < 0x800) {
-    out += static_cast<char>(0xC0 | (v >> 6));
-    out += static_cast<char>(0x80 | (v & 0x3F));
-  } else if (v < 0x10000) {
-    out += static_cast<char>(0xE0 | (v >> 12));
-    out += static_cast<char>(0x80 | ((v >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (v & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (v >> 18));
-    out += static_cast<char>(0x80 | ((v >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((v >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (v & 0x3F));
-  }
+  append_utf8(out, c);
   return out;
 }
 

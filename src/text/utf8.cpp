@@ -42,4 +42,24 @@ Utf8Step decode_utf8_at(std::string_view text, std::size_t offset) noexcept {
   return {value, need + 1, true};
 }
 
+void append_utf8(std::string& out, char32_t c) {
+  auto v = static_cast<std::uint32_t>(c);
+  if ((v >= 0xD800 && v <= 0xDFFF) || v > 0x10FFFF) v = static_cast<std::uint32_t>(kReplacementCharacter);
+  if (v < 0x80) {
+    out += static_cast<char>(v);
+  } else if (v < 0x800) {
+    out += static_cast<char>(0xC0 | (v >> 6));
+    out += static_cast<char>(0x80 | (v & 0x3F));
+  } else if (v < 0x10000) {
+    out += static_cast<char>(0xE0 | (v >> 12));
+    out += static_cast<char>(0x80 | ((v >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (v & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (v >> 18));
+    out += static_cast<char>(0x80 | ((v >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((v >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (v & 0x3F));
+  }
+}
+
 }  // namespace tovira

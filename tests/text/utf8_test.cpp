@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,25 @@ TEST(Utf8Scalars, IteratorReportsByteOffsets) {
   const Utf8Scalars range(text);
   for (auto it = range.begin(); it != range.end(); ++it) offsets.push_back(it.offset());
   EXPECT_EQ(offsets, (std::vector<std::size_t>{0, 2, 3}));
+}
+
+// Every length boundary, and what no UTF-8 text may hold becoming U+FFFD.
+TEST(AppendUtf8, EncodesScalarValuesAndReplacesWhatIsNotOne) {
+  struct Case {
+    char32_t c;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {U'\0', std::string(1, '\0')}, {U'\x7F', "\x7F"},         {U'\x80', "\xC2\x80"},
+      {U'\u07FF', "\xDF\xBF"},       {U'\u0800', "\xE0\xA0\x80"}, {U'\uFFFF', "\xEF\xBF\xBF"},
+      {U'\U00010000', "\xF0\x90\x80\x80"}, {U'\U0010FFFF', "\xF4\x8F\xBF\xBF"},
+      {char32_t(0xD800), "\xEF\xBF\xBD"}, {char32_t(0x110000), "\xEF\xBF\xBD"},
+  };
+  for (const Case& c : cases) {
+    std::string out = "x";
+    append_utf8(out, c.c);
+    EXPECT_EQ(out, "x" + c.bytes) << std::hex << std::uint32_t(c.c);
+  }
 }
 
 }  // namespace

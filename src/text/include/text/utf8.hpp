@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <iterator>
+#include <string>
 #include <string_view>
 
 namespace tovira {
@@ -24,6 +25,10 @@ struct Utf8Step {
 
 // Decodes the sequence that starts at `offset`; precondition offset < text.size().
 Utf8Step decode_utf8_at(std::string_view text, std::size_t offset) noexcept;
+
+// Appends the UTF-8 form of a scalar value (1 to 4 bytes); a surrogate or a
+// value past U+10FFFF is appended as U+FFFD.
+void append_utf8(std::string& out, char32_t c);
 
 // A forward range over the scalar values of a UTF-8 text:
 //   for (char32_t c : Utf8Scalars(text)) ...
