@@ -26,7 +26,7 @@ TEST_F(AppFrames, TwoColumnsFromExactly900PointsOfAvailableWidth) {
 
 TEST_F(AppFrames, GenerateNeedsANameAndTheHeaderButtonsResetTheCode) {
   Frame f = frames();
-  EXPECT_EQ(f.texts["form_errors"], "Enter a first and last name, or a nick name.\\n");
+  EXPECT_EQ(f.texts["form_errors"], "Enter a first and last name, or a nick name.\n");
   click("Generate QR Code");
   EXPECT_FALSE(app_->qr.payload);
 

@@ -67,6 +67,20 @@ struct Frame {
   std::map<std::string, std::string> texts;
 };
 
+// The recorder writes backslash, tab and line feed as \\, \t and \n.
+inline std::string unescaped(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '\\' || i + 1 == s.size()) {
+      out += s[i];
+      continue;
+    }
+    const char next = s[++i];
+    out += next == 't' ? '\t' : next == 'n' ? '\n' : next;
+  }
+  return out;
+}
+
 inline Frame parse(const std::string& snapshot) {
   Frame f;
   std::istringstream in(snapshot);
@@ -79,11 +93,11 @@ inline Frame parse(const std::string& snapshot) {
     if (kind == "rect") {
       float x0, y0, x1, y1;
       fields >> x0 >> y0 >> x1 >> y1;
-      f.centres.emplace(key, ImVec2{(x0 + x1) / 2, (y0 + y1) / 2});
+      f.centres.emplace(unescaped(key), ImVec2{(x0 + x1) / 2, (y0 + y1) / 2});
     } else {
       std::string value;
       std::getline(fields, value);
-      f.texts.emplace(key, value);
+      f.texts.emplace(unescaped(key), unescaped(value));
     }
   }
   return f;

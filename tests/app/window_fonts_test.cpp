@@ -122,6 +122,7 @@ TEST(FallbackFontLoader, EachCharacterAskedOnceEachFileReadOnce) {
   EXPECT_EQ(finder.asked(U'ل'), 1);
   EXPECT_EQ(finder.asked(U'山'), 1);
   EXPECT_TRUE(loader.take().empty());
+  fonts.clear();  // Windows removes no file while a mapping of it is open
   std::filesystem::remove_all(dir);
 }
 

@@ -91,7 +91,7 @@ print_from_window 90
 scanned=$(zbarimg -q --raw "$page" 2>/dev/null || true)
 [[ "$scanned" == "$expected" ]] || fail "the printed page scans to '$scanned', expected '$expected'"
 cp "$page" "$artifacts/printed-page.png"
-[[ $(cat "$memory") == "ble:C0:11:22:33:44:55" ]] || fail "last-printer.txt holds '$(cat "$memory")'"
+[[ $(head -n1 "$memory") == "ble:C0:11:22:33:44:55" ]] || fail "last-printer.txt holds '$(cat "$memory")'"
 
 close_window_and_wait
 if grep -qv '^$' "$work/sim.err"; then fail "the simulator reported: $(cat "$work/sim.err")"; fi

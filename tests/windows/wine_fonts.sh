@@ -19,6 +19,8 @@ wanted=(
   NotoSansBengali-Regular.ttf NotoSansTamil-Regular.ttf NotoSansThai-Regular.ttf NotoSansLao-Regular.ttf
   NotoSansGeorgian-Regular.ttf NotoSansArmenian-Regular.ttf NotoSansEthiopic-Regular.ttf
   NotoSansSinhala-Regular.ttf NotoSansKhmer-Regular.ttf
+  NotoSansTelugu-Regular.ttf NotoSansGurmukhi-Regular.ttf NotoSansMalayalam-Regular.ttf
+  NotoSansMyanmar-Regular.ttf NotoSansGujarati-Regular.ttf
 )
 for name in "${wanted[@]}"; do
   source=$(find /usr/share/fonts/opentype/noto /usr/share/fonts/truetype/noto -name "$name" -print -quit 2>/dev/null)
