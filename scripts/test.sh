@@ -122,11 +122,12 @@ fi
 
 # The sanitizer builds compile while the plain tests run, which mostly wait
 # on windows, ports and timers; at a lower priority, so that a test gets the
-# CPU the moment it needs it. Each build's result goes to a file.
+# CPU the moment it needs it, and at the Windows lane's, so that neither
+# build starves the other. Each build's result goes to a file.
 sanitizer_state=$(mktemp -d "${TMPDIR:-/tmp}/tovira-sanitizers.XXXXXX")
 sanitizer_pid=""
 sanitizer_lane() {
-  renice -n 10 "$BASHPID" >/dev/null || true
+  renice -n 5 "$BASHPID" >/dev/null || true
   local result=0
   stage "asan+ubsan: build (beside the plain tests)" build build-asan all "${sanitizer_flags[@]}" \
     -DTOVIRA_SANITIZE=address,undefined -DTOVIRA_BUILD_GUI=OFF || result=$?
