@@ -178,13 +178,15 @@ winrt_headers=(activation.h asyncinfo.h eventtoken.h hstring.h inspectable.h ive
   windows.foundation.h windows.foundation.collections.h windows.networking.h windows.networking.connectivity.h
   windows.networking.sockets.h windows.storage.streams.h windowscontracts.h winstring.h)
 recipe_winrt_headers() {
-  local tarball top
+  local tarball staging="$work/winrt-headers"
   tarball=$(bash "$here/debian-source.sh" mingw-w64)
-  top=$(tar -tjf "$tarball" | awk -F/ 'NR == 1 { print $1 }')
-  mkdir -p "$1/include/winrt-ble" "$1/lib/pkgconfig"
-  tar -xjf "$tarball" -C "$1/include/winrt-ble" --strip-components=3 \
-    "${winrt_headers[@]/#/$top/mingw-w64-headers/include/}"
-  tar -xjf "$tarball" -C "$1" --strip-components=1 "$top/COPYING" "$top/DISCLAIMER"
+  rm -rf "$staging" && mkdir -p "$staging" "$1/include/winrt-ble" "$1/lib/pkgconfig"
+  # One pass over the archive, which is slow to decompress; "*" stands for
+  # its top folder only.
+  tar -xjf "$tarball" -C "$staging" --strip-components=1 --wildcards --no-wildcards-match-slash \
+    "${winrt_headers[@]/#/*/mingw-w64-headers/include/}" '*/COPYING' '*/DISCLAIMER'
+  mv "${winrt_headers[@]/#/$staging/mingw-w64-headers/include/}" "$1/include/winrt-ble/"
+  mv "$staging/COPYING" "$staging/DISCLAIMER" "$1/"
   cat >"$1/lib/pkgconfig/winrt-ble.pc" <<EOF
 prefix=$1
 Name: winrt-ble

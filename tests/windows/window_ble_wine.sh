@@ -4,7 +4,9 @@
 # frames to the Linux simulator over the prefix's COM7. With no printer
 # remembered, "Scan for printers" lists the printer, it is picked from the
 # list by its label, the label is printed, and the page must scan (zbarimg)
-# to the link of the typed record.
+# to the link of the typed record. A scan and a print are stopped by
+# "Cancel", and a print by closing the window, while Windows has not
+# answered: each within seconds, and the fake saw its call cancelled.
 #
 # usage: window_ble_wine.sh WINE_RUN WINEPREFIX APP_EXE EXPECTED_URI_EXE SIMULATOR ARTIFACT_DIR
 set -euo pipefail
@@ -49,8 +51,10 @@ WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null || true
 WINEPREFIX=$prefix bounded 30 "wineserver -w" /usr/lib/wine/wineserver -w || fail "the prefix's Wine server did not end"
 WINEPREFIX=$prefix /usr/lib/wine/wineserver -p 2>"$work/wineserver.err" ||
   fail "could not start a Wine server: $(cat "$work/wineserver.err")"
+hang=$work/hang fake_log=$work/fake-ble.log
 env -u XDG_CONFIG_HOME TOVIRA_WIDGET_RECTS="$(windows_path "$rects")" \
   TOVIRA_FAKE_BLE=printer TOVIRA_FAKE_BLE_PORT=COM7 \
+  TOVIRA_FAKE_BLE_HANG_WHILE="$(windows_path "$hang")" TOVIRA_FAKE_BLE_LOG="$(windows_path "$fake_log")" \
   "$wine_run" "$prefix" "$app" >"$work/app.out" 2>"$work/app.err" &
 app_pid=$!
 wait_for 60 "the first frame" has_rect "Generate QR Code"
@@ -78,6 +82,10 @@ for _ in $(seq 30); do
   xdotool mousemove --window "$window" 860 400 click 5
   sleep 0.2
 done
+# A scan stopped at once ends as cancelled, and the next one runs whole.
+click "Scan for printers"
+click "Cancel"
+wait_for 3 "the scan to stop" text_is print_status "Scan cancelled."
 click "Scan for printers"
 wait_for 30 "the printer listed" text_is printer_selected "$printer_label"
 wait_for 10 "the scan's end" text_is print_status ""
@@ -93,6 +101,33 @@ scanned=$(zbarimg -q --raw "$page" 2>/dev/null || true)
 cp "$page" "$artifacts/printed-page.png"
 [[ $(head -n1 "$memory") == "ble:C0:11:22:33:44:55" ]] || fail "last-printer.txt holds '$(cat "$memory")'"
 
-close_window_and_wait
+# --- stopping a call Windows never answers -----------------------------------------
+# From here on the printer's service discovery never completes by itself.
+noted() { grep -c "^$1: service discovery\$" "$fake_log" 2>/dev/null || true; }
+noted_is() { [[ $(noted "$1") == "$2" ]]; }
+# The job's Cancel button sits below the print button: scrolled to as a user would.
+cancel_in_view() {
+  has_rect "Cancel" && return 0
+  xdotool mousemove --window "$window" 860 400 click 5
+  return 1
+}
+touch "$hang"
+click "Print to Niimbot M2"
+wait_for 10 "the job's Cancel button" cancel_in_view
+wait_for 15 "the job to wait on the printer" noted_is waiting 1
+click "Cancel"
+wait_for 3 "the job to stop" text_is print_status "Print cancelled."
+[[ $(noted cancelled) == 1 ]] || fail "the fake saw no cancelled call"
+
+click "Print to Niimbot M2"
+wait_for 15 "the job to wait on the printer again" noted_is waiting 2
+close_window "$window"
+gone() { [[ ! -e /proc/$app_pid ]] || [[ $(awk '{ print $3 }' "/proc/$app_pid/stat" 2>/dev/null) == Z ]]; }
+wait_for 6 "the program to end while a call was in flight" gone
+status=0
+wait "$app_pid" || status=$?
+app_pid=""
+((status == 0)) || fail "the program exited with status $status"
+[[ $(noted cancelled) == 2 ]] || fail "the fake saw $(noted cancelled) cancelled calls, expected 2"
 if grep -qv '^$' "$work/sim.err"; then fail "the simulator reported: $(cat "$work/sim.err")"; fi
 log "PASS (screenshots in $artifacts)"

@@ -13,8 +13,13 @@
 //   TOVIRA_FAKE_BLE_PORT        the simulator's COM port; without it the
 //                               printer takes every write and never answers
 //   TOVIRA_FAKE_BLE_DROP_AFTER  the link is lost after this many writes
+//   TOVIRA_FAKE_BLE_HANG_WHILE  while this file exists, service discovery
+//                               never completes unless cancelled
+//   TOVIRA_FAKE_BLE_LOG         a file where each such discovery, and each
+//                               cancelled operation, is noted
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -61,6 +66,22 @@ constexpr GUID kDeviceName = {0x00002a00, 0x0000, 0x1000, {0x80, 0x00, 0x00, 0x8
 std::string env(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
+}
+
+bool file_exists(const std::string& path) {
+  return !path.empty() && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// One line appended to TOVIRA_FAKE_BLE_LOG, when it is set.
+void note(const std::string& line) {
+  static std::mutex lock;
+  const std::string path = env("TOVIRA_FAKE_BLE_LOG");
+  if (path.empty()) return;
+  std::lock_guard held(lock);
+  if (FILE* log = std::fopen(path.c_str(), "ab")) {
+    std::fprintf(log, "%s\n", line.c_str());
+    std::fclose(log);
+  }
 }
 
 // --- the worker: completions and advertisements run here --------------------
@@ -172,28 +193,32 @@ class Operation final : public ComObject<wf::IAsyncOperation<Logical>, IAsyncInf
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Cancel() override {
-    finish(AsyncStatus::Canceled, {}, HRESULT_FROM_WIN32(ERROR_CANCELLED));
+    if (finish(AsyncStatus::Canceled, {}, HRESULT_FROM_WIN32(ERROR_CANCELLED))) note("cancelled: " + name_);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Close() override { return S_OK; }
 
+  explicit Operation(std::string name = "an operation") : name_(std::move(name)) {}
   void complete(typename Held<Abi>::type result) { finish(AsyncStatus::Completed, std::move(result), S_OK); }
   void fail(HRESULT error) { finish(AsyncStatus::Error, {}, error); }
 
  private:
-  void finish(AsyncStatus status, typename Held<Abi>::type result, HRESULT error) {
+  // False when the operation had already ended.
+  bool finish(AsyncStatus status, typename Held<Abi>::type result, HRESULT error) {
     ComPtr<Handler> handler;
     {
       std::lock_guard lock(lock_);
-      if (status_ != AsyncStatus::Started) return;
+      if (status_ != AsyncStatus::Started) return false;
       status_ = status;
       result_ = std::move(result);
       error_ = error;
       handler = handler_;
     }
     if (handler) handler->Invoke(this, status);
+    return true;
   }
 
+  const std::string name_;  // for the log
   std::mutex lock_;
   AsyncStatus status_ = AsyncStatus::Started;
   typename Held<Abi>::type result_{};
@@ -525,6 +550,13 @@ class Device final : public ComObject<StubIBluetoothLEDevice, bt::IBluetoothLEDe
   // Services in the printer's order, not sorted: the central sorts.
   HRESULT STDMETHODCALLTYPE GetGattServicesWithCacheModeAsync(
       bt::BluetoothCacheMode, wf::IAsyncOperation<gatt::GattDeviceServicesResult*>** operation) override {
+    if (file_exists(env("TOVIRA_FAKE_BLE_HANG_WHILE"))) {
+      // A printer that went out of reach: Windows keeps trying until the
+      // caller cancels.
+      note("waiting: service discovery");
+      *operation = new Operation<gatt::GattDeviceServicesResult*, gatt::IGattDeviceServicesResult*>("service discovery");
+      return S_OK;
+    }
     auto printer = make<gatt::IGattCharacteristic, Characteristic>(
         kPrinterCharacteristic,
         static_cast<gatt::GattCharacteristicProperties>(gatt::GattCharacteristicProperties_WriteWithoutResponse |
