@@ -36,3 +36,8 @@ if(TOVIRA_WINDOWS_PREFIX)
 endif()
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+
+# Release at -O2, not CMake's -O3: the programs wait on people and printers,
+# and -O3 costs a sixth more compile time (and false -Wrestrict warnings).
+set(CMAKE_C_FLAGS_RELEASE_INIT "-O2 -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE_INIT "-O2 -DNDEBUG")

@@ -17,9 +17,10 @@
 #   built the Linux printer simulator, the tests under Wine.
 #
 # A test waits on a window, a pseudo-terminal or Wine far more than it
-# computes, so each lane's waiting is the other's compile time. Every stage
-# runs whatever happens to another; the run fails if any stage fails. It ends
-# with a table of each stage's wall time.
+# computes, so each lane's waiting is the other's compile time; builds that
+# run beside tests do so at a lower priority. Every stage runs whatever
+# happens to another; the run fails if any stage fails. It ends with a table
+# of each stage's wall time and processor time (all cores).
 #
 #   --quick   the plain build and its tests only
 set -euo pipefail
@@ -92,14 +93,16 @@ cleanup() {
 trap cleanup EXIT
 
 windows_lane() {
-  # Builds run at a lower priority: the other lane's tests wait on timers.
-  nice -n 5 bash scripts/build-windows.sh --host-sim "$host_sim" || return 1
+  bash scripts/build-windows.sh --host-sim "$host_sim" || return 1
   until [[ -f "$plain_done" ]]; do sleep 2; done
   if [[ "$(cat "$plain_done")" != ok ]]; then
     echo "windows: the plain build failed, so there is no Linux simulator for the Wine tests"
     stage_row "windows: tests (no simulator)" 0 FAILED
     return 1
   fi
+  # The tests under Wine wait on timers too: back to full priority (root
+  # may; anyone else runs them at the lower one).
+  renice -n 0 -p "$BASHPID" >/dev/null 2>&1 || true
   bash scripts/build-windows.sh --tests-only
 }
 
@@ -113,7 +116,11 @@ if [[ $quick -eq 0 ]]; then
     windows_lane 2>&1 | sed -u 's/^/[windows] /'
     lane=${PIPESTATUS[0]}
     set -e
-    stage_row "windows lane (in the background)" "$(stage_since "$started")" "$([[ $lane -eq 0 ]] && echo ok || echo FAILED)"
+    lane_cpu=$(mktemp "${TMPDIR:-/tmp}/tovira-lane-cpu.XXXXXX")
+    times >"$lane_cpu"
+    stage_row "windows lane (in the background)" "$(stage_since "$started")" \
+      "$([[ $lane -eq 0 ]] && echo ok || echo FAILED)" "$(stage_cpu_seconds "$lane_cpu")"
+    rm -f "$lane_cpu"
     exit "$lane"
   ) &
   windows_pid=$!
@@ -156,6 +163,10 @@ if [[ $quick -eq 0 ]]; then
   sanitizer_pid=$!
   set +m
 fi
+# The Windows lane compiles at the plain build's priority, the longer of
+# the two; from here on at the sanitizer builds' lower one, for the plain
+# tests wait on timers.
+[[ -n $windows_pid ]] && renice -n 5 -g "$windows_pid" >/dev/null 2>&1 || true
 if [[ $plain_built -eq 1 ]]; then
   stage "plain: tests" ctest --test-dir build-test --output-on-failure -j"$jobs" || status=1
   # Root passes every permission check: these run again as an ordinary user.
@@ -191,6 +202,10 @@ if [[ $quick -eq 0 ]]; then
   [[ $windows_status -eq 0 ]] || status=1
 fi
 
-stage_row "whole run" "$(stage_since "$run_started")" "$([[ $status -eq 0 ]] && echo ok || echo FAILED)"
+run_cpu=$(mktemp "${TMPDIR:-/tmp}/tovira-run-cpu.XXXXXX")
+times >"$run_cpu"
+stage_row "whole run" "$(stage_since "$run_started")" "$([[ $status -eq 0 ]] && echo ok || echo FAILED)" \
+  "$(stage_cpu_seconds "$run_cpu")"
+rm -f "$run_cpu"
 stage_table
 exit $status

@@ -132,7 +132,8 @@ recipe_fmtlib() {
 recipe_libserialport() {
   local src
   src=$(unpack libserialport)
-  (cd "$src" && ./configure --host=$host CC="$host-gcc-posix" --prefix="$1" --enable-static --disable-shared \
+  # -O2 without autoconf's default -g, as the CMake builds.
+  (cd "$src" && ./configure --host=$host CC="$host-gcc-posix" CFLAGS=-O2 --prefix="$1" --enable-static --disable-shared \
     >_configure.log && make -j"$jobs" >_build.log && make install >_install.log)
 }
 

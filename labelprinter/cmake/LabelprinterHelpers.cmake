@@ -48,11 +48,17 @@ endfunction()
 # A test program's own sources build at -O1: they only drive the code under
 # test, which keeps the build's optimisation. GoogleTest's macros and
 # matchers compile in about 60 % of their -O2 time at -O1 (no faster at
-# -O0), and the pixel-by-pixel checks still run at full speed. The
-# precompiled header is built the same way, so that it still fits.
+# -O0), and the pixel-by-pixel checks still run at full speed. Under
+# sanitizers (LABELPRINTER_SANITIZED_TESTS) they build at -O0 instead: still
+# instrumented, but optimising the instrumented macros tripled their compile
+# time. The precompiled header is built the same way, so that it still fits.
 function(_labelprinter_light_test_code target)
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O1>)
+    if(LABELPRINTER_SANITIZED_TESTS)
+      target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O0>)
+    else()
+      target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O1>)
+    endif()
   endif()
 endfunction()
 
