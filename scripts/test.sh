@@ -9,8 +9,8 @@
 #        tests but the window and the packaging checks, which step 1 runs;
 #     3. ThreadSanitizer (build-tsan/): only the transport tests and what
 #        they need;
-#     the builds of steps 2 and 3 run beside step 1 from the start, at a
-#     lower priority, and their tests after step 1's;
+#     the builds of steps 2 and 3 run beside step 1's tests, at a lower
+#     priority, and their tests after step 1's;
 #     4. fuzzing (build-fuzz/, clang): each fuzz target for 20 s, one per core.
 #   Windows lane, in the background from the start: the dependencies, the
 #   Wine prefix and the cross build (build-windows/); then, once step 1 has
@@ -127,33 +127,26 @@ if [[ $quick -eq 0 ]]; then
   set +m
 fi
 
-# The sanitizer builds compile from the start, beside the plain build and
-# then its tests, which mostly wait on windows, ports and timers; at a lower
-# priority, so that a test gets the CPU the moment it needs it. Each build's
-# result goes to a file.
+# The sanitizer builds compile while the plain tests run, which mostly wait
+# on windows, ports and timers; at a lower priority, so that a test gets the
+# CPU the moment it needs it, and at the Windows lane's, so that neither
+# build starves the other. Each build's result goes to a file.
 sanitizer_state=$(mktemp -d "${TMPDIR:-/tmp}/tovira-sanitizers.XXXXXX")
 sanitizer_pid=""
 sanitizer_lane() {
   renice -n 5 "$BASHPID" >/dev/null || true
   local result=0
-  stage "asan+ubsan: build (beside the plain lane)" build build-asan all "${sanitizer_flags[@]}" \
+  stage "asan+ubsan: build (beside the plain tests)" build build-asan all "${sanitizer_flags[@]}" \
     -DTOVIRA_SANITIZE=address,undefined -DTOVIRA_BUILD_GUI=OFF || result=$?
   echo "$result" >"$sanitizer_state/asan"
   result=0
-  stage "tsan: build (beside the plain lane)" build build-tsan transport_tests "${sanitizer_flags[@]}" \
+  stage "tsan: build (beside the plain tests)" build build-tsan transport_tests "${sanitizer_flags[@]}" \
     -DTOVIRA_SANITIZE=thread -DTOVIRA_BUILD_GUI=OFF || result=$?
   echo "$result" >"$sanitizer_state/tsan"
 }
 built() { [[ "$(cat "$sanitizer_state/$1" 2>/dev/null)" == 0 ]]; }
 
 status=0
-if [[ $quick -eq 0 ]]; then
-  echo "== sanitizer builds started in the background (lines marked [sanitizers])"
-  set -m
-  ( sanitizer_lane 2>&1 | sed -u 's/^/[sanitizers] /' ) &
-  sanitizer_pid=$!
-  set +m
-fi
 echo "== plain build"
 if stage "plain: build" build build-test all "${plain_flags[@]}" "${strict[@]}"; then
   echo ok >"$plain_done"
@@ -163,11 +156,17 @@ else
   plain_built=0
   status=1
 fi
-# The Windows lane compiles at the plain build's priority while that runs;
-# from here on below the sanitizer builds, whose tests come after them in
-# this lane while the Windows lane has its own to wait for, and below the
-# plain tests, which wait on timers.
-[[ -n $windows_pid ]] && renice -n 10 -g "$windows_pid" >/dev/null 2>&1 || true
+if [[ $quick -eq 0 ]]; then
+  echo "== sanitizer builds started in the background (lines marked [sanitizers])"
+  set -m
+  ( sanitizer_lane 2>&1 | sed -u 's/^/[sanitizers] /' ) &
+  sanitizer_pid=$!
+  set +m
+fi
+# The Windows lane compiles at the plain build's priority, the longer of
+# the two; from here on at the sanitizer builds' lower one, for the plain
+# tests wait on timers.
+[[ -n $windows_pid ]] && renice -n 5 -g "$windows_pid" >/dev/null 2>&1 || true
 if [[ $plain_built -eq 1 ]]; then
   stage "plain: tests" ctest --test-dir build-test --output-on-failure -j"$jobs" || status=1
   # Root passes every permission check: these run again as an ordinary user.
