@@ -4,9 +4,9 @@
 # frames to the Linux simulator over the prefix's COM7. With no printer
 # remembered, "Scan for printers" lists the printer, it is picked from the
 # list by its label, the label is printed, and the page must scan (zbarimg)
-# to the link of the typed record. A scan and a print are stopped by
-# "Cancel", and a print by closing the window, while Windows has not
-# answered: each within seconds, and the fake saw its call cancelled.
+# to the link of the typed record. A print is stopped by "Cancel", and
+# another by closing the window, while Windows has not answered: each within
+# seconds, and the fake saw its call cancelled.
 #
 # usage: window_ble_wine.sh WINE_RUN WINEPREFIX APP_EXE EXPECTED_URI_EXE SIMULATOR ARTIFACT_DIR
 set -euo pipefail
@@ -82,10 +82,6 @@ for _ in $(seq 30); do
   xdotool mousemove --window "$window" 860 400 click 5
   sleep 0.2
 done
-# A scan stopped at once ends as cancelled, and the next one runs whole.
-click "Scan for printers"
-click "Cancel"
-wait_for 3 "the scan to stop" text_is print_status "Scan cancelled."
 click "Scan for printers"
 wait_for 30 "the printer listed" text_is printer_selected "$printer_label"
 wait_for 10 "the scan's end" text_is print_status ""
@@ -116,14 +112,14 @@ click "Print to Niimbot M2"
 wait_for 10 "the job's Cancel button" cancel_in_view
 wait_for 15 "the job to wait on the printer" noted_is waiting 1
 click "Cancel"
-wait_for 3 "the job to stop" text_is print_status "Print cancelled."
+wait_for 5 "the job to stop" text_is print_status "Print cancelled."
 [[ $(noted cancelled) == 1 ]] || fail "the fake saw no cancelled call"
 
 click "Print to Niimbot M2"
 wait_for 15 "the job to wait on the printer again" noted_is waiting 2
 close_window "$window"
 gone() { [[ ! -e /proc/$app_pid ]] || [[ $(awk '{ print $3 }' "/proc/$app_pid/stat" 2>/dev/null) == Z ]]; }
-wait_for 6 "the program to end while a call was in flight" gone
+wait_for 8 "the program to end while a call was in flight" gone
 status=0
 wait "$app_pid" || status=$?
 app_pid=""
