@@ -108,28 +108,30 @@ sys.exit(0 if sent else 1)
 PY
 }
 
-# Closes the window as its close button does and waits for the program
-# (`app_pid`) to end cleanly; clears app_pid so cleanup leaves it alone.
-close_window_and_wait() {
-  close_window "$window"
-  gone() { [[ ! -e /proc/$app_pid ]] || [[ $(awk '{ print $3 }' "/proc/$app_pid/stat" 2>/dev/null) == Z ]]; }
-  wait_for 10 "the window to close" gone
+# True once the program (`app_pid`) has ended (gone, or a zombie).
+app_gone() { [[ ! -e /proc/$app_pid ]] || [[ $(awk '{ print $3 }' "/proc/$app_pid/stat" 2>/dev/null) == Z ]]; }
+
+# Waits up to SECONDS for the program to end cleanly after being asked to;
+# clears app_pid so cleanup leaves it alone.
+wait_for_clean_exit() {  # wait_for_clean_exit SECONDS DESCRIPTION
+  wait_for "$1" "$2" app_gone
   local status=0
   wait "$app_pid" || status=$?
   app_pid=""
   ((status == 0)) || fail "the program exited with status $status"
+}
+
+# Closes the window as its close button does and waits for the program
+# (`app_pid`) to end cleanly, within SECONDS (default 10).
+close_window_and_wait() {
+  close_window "$window"
+  wait_for_clean_exit "${1:-10}" "the window to close"
   [[ ! -s $work/app.err ]] || log "program stderr: $(cat "$work/app.err")"
 }
 
-# Waits for the program (`app_pid`), asked to quit from the keyboard, to end
-# cleanly; clears app_pid so cleanup leaves it alone.
+# Waits for the program, asked to quit from the keyboard, to end cleanly.
 quit_and_wait() {
-  gone() { [[ ! -e /proc/$app_pid ]] || [[ $(awk '{ print $3 }' "/proc/$app_pid/stat" 2>/dev/null) == Z ]]; }
-  wait_for 10 "the program to quit" gone
-  local status=0
-  wait "$app_pid" || status=$?
-  app_pid=""
-  ((status == 0)) || fail "the program exited with status $status"
+  wait_for_clean_exit 10 "the program to quit"
 }
 
 # Text goes one character at a time; characters beyond ASCII by their

@@ -117,13 +117,7 @@ wait_for 5 "the job to stop" text_is print_status "Print cancelled."
 
 click "Print to Niimbot M2"
 wait_for 15 "the job to wait on the printer again" noted_is waiting 2
-close_window "$window"
-gone() { [[ ! -e /proc/$app_pid ]] || [[ $(awk '{ print $3 }' "/proc/$app_pid/stat" 2>/dev/null) == Z ]]; }
-wait_for 8 "the program to end while a call was in flight" gone
-status=0
-wait "$app_pid" || status=$?
-app_pid=""
-((status == 0)) || fail "the program exited with status $status"
+close_window_and_wait 8  # a call in flight would hold it 10 s
 [[ $(noted cancelled) == 2 ]] || fail "the fake saw $(noted cancelled) cancelled calls, expected 2"
 if grep -qv '^$' "$work/sim.err"; then fail "the simulator reported: $(cat "$work/sim.err")"; fi
 log "PASS (screenshots in $artifacts)"
