@@ -135,7 +135,7 @@ class AppFrames : public ::testing::Test {
   // A new app, as the program makes it at start, reading the configuration.
   void start_app() {
     app_.reset();
-    app_.emplace(uploader_, dialog_, open_dialog_, [] {}, [this] { return now_; });
+    app_.emplace(uploader_, dialog_, open_dialog_, [this] { ++repaints_asked_; }, [this] { return now_; });
   }
   void TearDown() override {
     app_.reset();
@@ -196,6 +196,7 @@ class AppFrames : public ::testing::Test {
   ScriptedSaveDialog dialog_;
   ScriptedOpenDialog open_dialog_;
   ToviraApp::Clock::time_point now_{std::chrono::hours(1)};
+  int repaints_asked_ = 0;  // frames the app asked for beyond input's
   std::optional<ToviraApp> app_;
 };
 

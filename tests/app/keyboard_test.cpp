@@ -297,8 +297,9 @@ TEST_F(Keyboard, StartsWithTheLabelSizeOfTheRememberedPrinter) {
 }
 
 // A scan's outcome shows right below its button, in place of the "No printers
-// found yet" line, not far down below the print button.
-TEST_F(Keyboard, AScansOutcomeTakesThePlaceOfTheNoPrintersLine) {
+// found yet" line, not far down below the print button; a print's status
+// stays by the print button. Either comes into view when it changes.
+TEST_F(Keyboard, ScanAndPrintStatusesShowByTheirButtonsAndComeIntoView) {
   const std::string no_printers = "No Niimbot printers found. Connect USB-C or ensure Bluetooth is on.";
   Frame f = frames();
   const auto found = std::find_if(f.centres.begin(), f.centres.end(),
@@ -331,6 +332,24 @@ TEST_F(Keyboard, AScansOutcomeTakesThePlaceOfTheNoPrintersLine) {
   f = frames();
   EXPECT_TRUE(f.centres.contains(hint));
   EXPECT_GT(f.centres["Print failed: paper out"].y, f.centres["Print to Niimbot M2"].y);
+
+  // On a short screen a print's progress comes into view with its Cancel
+  // button: Ctrl+P prints from wherever the column is scrolled. A worker's
+  // message brings one frame; the panel asks for the frames its scroll takes.
+  resize(1100, 720);
+  frames();
+  const int asked = repaints_asked_;
+  app_->print.status = PrintStatus::printing(2, 3);
+  f = frame();  // the one a worker's message wakes
+  EXPECT_GT(repaints_asked_, asked) << "no frame asked for the scroll";
+  // Then a frame for each one asked, as the window's loop gives them.
+  for (int given = asked; given < repaints_asked_ && given - asked < 10; ++given) f = frame();
+  EXPECT_TRUE(f.centres.contains(PrintStatus::printing(2, 3).line())) << "not in view";
+  EXPECT_TRUE(f.centres.contains("Cancel")) << "not in view";
+  // Once in view, the line stays where the user scrolls it.
+  const int settled = repaints_asked_;
+  frames();
+  EXPECT_EQ(repaints_asked_, settled);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // density, label size, a preview of the label as it would print, the print
 // button and the status line.
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include <imgui.h>
@@ -131,16 +132,38 @@ void label_preview(const LabelPreview& preview) {
   ui::record_text("label_small_name", preview.small_name());
 }
 
-// A scan's outcome is brought into view once, when it appears or changes:
-// the column may have been scrolled since the scan was started. ImGui keeps
-// the last outcome shown, so the panel stays a plain function.
-void bring_into_view_when_new(const std::string& line) {
+// A status line (with the item drawn just before this call) is brought into
+// view once, when it appears or changes: the column may have been scrolled
+// since the scan or the job was started. A scroll lands on the next frame and
+// the column may still grow below the line for a frame, so the panel asks for
+// frames until the item is in view, a few at most: the window draws only on
+// input or when asked. ImGui keeps the last line shown, so the panel stays a
+// plain function.
+void bring_into_view_when_new(const std::string& line, const std::function<void()>& request_repaint) {
+  constexpr int kMostFramesAsked = 4;
   ImGuiStorage* shown = ImGui::GetStateStorage();
-  const ImGuiID key = ImGui::GetID("scan_outcome_shown");
+  const ImGuiID shown_key = ImGui::GetID("status_shown");
+  const ImGuiID pending_key = ImGui::GetID("status_scrolling");
+  const ImGuiID tries_key = ImGui::GetID("status_scroll_tries");
   const int hash = static_cast<int>(ImHashStr(line.c_str(), line.size()));
-  if (shown->GetInt(key, 0) == hash) return;
-  shown->SetInt(key, hash);
+  if (shown->GetInt(shown_key, 0) == hash) return;
+  if (shown->GetInt(pending_key, 0) != hash) {  // a new line: its own frames
+    shown->SetInt(pending_key, hash);
+    shown->SetInt(tries_key, 0);
+  }
+  const ImRect item = GImGui->LastItemData.Rect;
+  const ImRect view = ImGui::GetCurrentWindow()->InnerRect;
+  // An item taller than the view is in view once its top is.
+  const bool in_view =
+      item.Min.y >= view.Min.y && (item.Max.y <= view.Max.y || item.GetHeight() > view.GetHeight());
+  const int tries = shown->GetInt(tries_key, 0);
+  if (in_view || tries >= kMostFramesAsked) {
+    shown->SetInt(shown_key, hash);
+    return;
+  }
+  shown->SetInt(tries_key, tries + 1);
   ImGui::ScrollToItem(ImGuiScrollFlags_KeepVisibleEdgeY);
+  if (request_repaint) request_repaint();
 }
 
 void status_line(const PrintStatus& status) {
@@ -187,7 +210,7 @@ void draw_print_panel(PrintState& state, LabelSettings& settings, const QrState&
   };
   if (scan_outcome) {
     status_line(state.status);
-    bring_into_view_when_new(state.status.line());
+    bring_into_view_when_new(state.status.line(), request_repaint);
     cancel_button();
   }
   density_row(state.density);
@@ -215,6 +238,9 @@ void draw_print_panel(PrintState& state, LabelSettings& settings, const QrState&
   if (!scan_outcome) {
     status_line(state.status);
     cancel_button();
+    // Ctrl+P prints from wherever the column is scrolled: the job's progress
+    // and its Cancel button come into view as the status changes.
+    if (state.status.kind != PrintStatus::Kind::Idle) bring_into_view_when_new(state.status.line(), request_repaint);
   }
 }
 
