@@ -346,7 +346,7 @@ TEST_F(Keyboard, ScanAndPrintStatusesShowByTheirButtonsAndComeIntoView) {
   for (int given = asked; given < repaints_asked_ && given - asked < 10; ++given) f = frame();
   EXPECT_TRUE(f.centres.contains(PrintStatus::printing(2, 3).line())) << "not in view";
   EXPECT_TRUE(f.centres.contains("Cancel")) << "not in view";
-  // Once in view, the line stays where the user scrolls it.
+  // Once in view it asks for no more frames: scrolling on is left to the user.
   const int settled = repaints_asked_;
   frames();
   EXPECT_EQ(repaints_asked_, settled);
