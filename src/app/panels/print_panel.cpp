@@ -141,27 +141,27 @@ void label_preview(const LabelPreview& preview) {
 // plain function.
 void bring_into_view_when_new(const std::string& line, const std::function<void()>& request_repaint) {
   constexpr int kMostFramesAsked = 4;
-  ImGuiStorage* shown = ImGui::GetStateStorage();
-  const ImGuiID shown_key = ImGui::GetID("status_shown");
-  const ImGuiID pending_key = ImGui::GetID("status_scrolling");
-  const ImGuiID tries_key = ImGui::GetID("status_scroll_tries");
+  constexpr int kShown = -1;
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const ImGuiID line_key = ImGui::GetID("status_line");
+  const ImGuiID tries_key = ImGui::GetID("status_scroll_tries");  // frames asked so far, or kShown
   const int hash = static_cast<int>(ImHashStr(line.c_str(), line.size()));
-  if (shown->GetInt(shown_key, 0) == hash) return;
-  if (shown->GetInt(pending_key, 0) != hash) {  // a new line: its own frames
-    shown->SetInt(pending_key, hash);
-    shown->SetInt(tries_key, 0);
+  if (storage->GetInt(line_key, 0) != hash) {  // a new line: its own frames
+    storage->SetInt(line_key, hash);
+    storage->SetInt(tries_key, 0);
   }
+  const int tries = storage->GetInt(tries_key, 0);
+  if (tries == kShown) return;
   const ImRect item = GImGui->LastItemData.Rect;
   const ImRect view = ImGui::GetCurrentWindow()->InnerRect;
   // An item taller than the view is in view once its top is.
   const bool in_view =
       item.Min.y >= view.Min.y && (item.Max.y <= view.Max.y || item.GetHeight() > view.GetHeight());
-  const int tries = shown->GetInt(tries_key, 0);
   if (in_view || tries >= kMostFramesAsked) {
-    shown->SetInt(shown_key, hash);
+    storage->SetInt(tries_key, kShown);
     return;
   }
-  shown->SetInt(tries_key, tries + 1);
+  storage->SetInt(tries_key, tries + 1);
   ImGui::ScrollToItem(ImGuiScrollFlags_KeepVisibleEdgeY);
   if (request_repaint) request_repaint();
 }
