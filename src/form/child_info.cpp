@@ -1,5 +1,7 @@
 #include "form/child_info.hpp"
 
+#include <array>
+
 #include "form/emergency_text.hpp"
 #include "form/number_syntax.hpp"
 #include "text/lines.hpp"
@@ -39,9 +41,11 @@ std::optional<std::string> city_line(std::string_view city, std::string_view sta
 }  // namespace
 
 std::string ChildInfo::display_name() const {
-  std::string joined(trim(first_name));
+  const std::string_view given = trim(first_name);
+  const std::string_view family = trim(last_name);
+  std::string joined(family_name_first ? family : given);
   joined += ' ';
-  joined += trim(last_name);
+  joined += family_name_first ? given : family;
   const std::string_view name = trim(joined);
   if (!name.empty()) return std::string(name);
   return std::string(trim(nick_name));
@@ -51,7 +55,9 @@ std::string ChildInfo::to_body_text() const {
   std::vector<std::string> lines;
 
   std::vector<std::string> names;
-  for (const std::string* part : {&first_name, &middle_name, &last_name})
+  const auto order = family_name_first ? std::array{&last_name, &middle_name, &first_name}
+                                       : std::array{&first_name, &middle_name, &last_name};
+  for (const std::string* part : order)
     if (const std::string_view t = trim(*part); !t.empty()) names.emplace_back(t);
   if (!names.empty()) lines.push_back(join(names, " "));
 

@@ -47,6 +47,9 @@ void FormState::new_sibling() {
   kept.city = std::move(info.city);
   kept.state = std::move(info.state);
   kept.zip = std::move(info.zip);
+  kept.family_email = std::move(info.family_email);
+  kept.family_name_first = info.family_name_first;
+  kept.phone_on_label = info.phone_on_label;
   info = std::move(kept);
   errors.clear();
 }
@@ -56,7 +59,13 @@ std::pair<std::string, std::string> label_name_parts(const ChildInfo& info) {
   const std::string_view last = trim(info.last_name);
   const std::string_view nick = trim(info.nick_name);
   if (first.empty() && last.empty() && !nick.empty()) return {std::string(nick), std::string()};
+  if (info.family_name_first) return {std::string(last), std::string(first)};
   return {std::string(first), std::string(last)};
+}
+
+std::string label_phone_line(const ChildInfo& info) {
+  if (!info.phone_on_label) return {};
+  return format_phone(info.primary_phone).value_or(std::string());
 }
 
 }  // namespace tovira

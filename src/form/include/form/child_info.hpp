@@ -31,8 +31,17 @@ struct ChildInfo {
   std::string city;
   std::string state;
   std::string zip;
+  // Where the finder's e-mail goes ("Family e-mail"); blank leaves the link
+  // addressed as before the field existed.
+  std::string family_email;
+  // The family writes its name first ("NGUYỄN Thị Minh Anh"): labels, the
+  // subject and the body's name line put the last name before the others.
+  bool family_name_first = false;
+  // Print the primary phone number on the label beside the name.
+  bool phone_on_label = false;
 
-  // Trimmed "first last", or the trimmed nick name when both are blank.
+  // Trimmed "first last" ("last first" when family_name_first), or the
+  // trimmed nick name when both are blank.
   std::string display_name() const;
   // The emergency text: lines joined by '\n', no final line feed.
   std::string to_body_text() const;

@@ -30,14 +30,21 @@ struct FormState {
   // Empties every field, removes the date of birth and the messages.
   void clear();
   // Starts a form for a brother or sister: keeps the parent / guardian name,
-  // the phone numbers and the address exactly as typed, empties the rest,
+  // the phone numbers, the address and the family e-mail exactly as typed and
+  // the family's two choices (name order, phone on the label), empties the rest,
   // removes the date of birth and the messages.
   void new_sibling();
 };
 
-// The two name parts printed on labels: trimmed first and last name, or the
-// trimmed nick name and "" when first and last are both blank and the nick
-// name is not.
+// The two name parts printed on labels, in the order they print: trimmed
+// first and last name (last and first when the family name comes first), or
+// the trimmed nick name and "" when first and last are both blank and the
+// nick name is not.
 std::pair<std::string, std::string> label_name_parts(const ChildInfo& info);
+
+// The phone line a label prints: the primary number formatted as in the
+// e-mail, without its note ("(503) 555-0199"); empty when the record does not
+// ask for it or the primary phone holds no number.
+std::string label_phone_line(const ChildInfo& info);
 
 }  // namespace tovira
