@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "text/white_space.hpp"
+
 namespace tovira {
 
 std::chrono::year_month_day today_local() {
@@ -44,9 +46,35 @@ std::string encode_component(std::string_view text) {
   return encoded;
 }
 
+std::string encode_address(std::string_view address) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string encoded;
+  encoded.reserve(address.size() * 3);
+  for (const char c : address) {
+    // Unreserved characters, and of the delimiters allowed in an address
+    // those that cannot end it or split it into two (',' would).
+    const bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                      c == '.' || c == '_' || c == '~' || c == '@' || c == '!' || c == '$' || c == '\'' ||
+                      c == '*' || c == '+';
+    if (kept) {
+      encoded += c;
+    } else {
+      const auto byte = static_cast<unsigned char>(c);
+      encoded += '%';
+      encoded += kHex[byte >> 4];
+      encoded += kHex[byte & 0x0F];
+    }
+  }
+  return encoded;
+}
+
 std::string build_uri(const ChildInfo& info, std::chrono::year_month_day today) {
   const std::string subject = info.display_name() + " " + format_short_date(today);
-  return "mailto:?to=pd&subject=" + encode_component(subject) + "&body=" + encode_component(info.to_body_text());
+  const std::string tail = "subject=" + encode_component(subject) + "&body=" + encode_component(info.to_body_text());
+  const std::string_view address = trim(info.family_email);
+  // Without an address the link stays as every code printed so far has it.
+  if (address.empty()) return "mailto:?to=pd&" + tail;
+  return "mailto:" + encode_address(address) + "?" + tail;
 }
 
 std::string build_uri(const ChildInfo& info) { return build_uri(info, today_local()); }

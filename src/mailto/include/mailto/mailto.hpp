@@ -1,6 +1,8 @@
 // The mailto: link the QR code carries:
-//   mailto:?to=pd&subject={name m/d/yy}&body={emergency text}
-// with the subject and body percent-encoded.
+//   mailto:ADDRESS?subject={name m/d/yy}&body={emergency text}
+// addressed to the family's e-mail, with the subject and body
+// percent-encoded; a record without an e-mail keeps the older form
+//   mailto:?to=pd&subject=…&body=…
 #pragma once
 
 #include <chrono>
@@ -25,5 +27,10 @@ std::string format_short_date(std::chrono::year_month_day date);
 // Every UTF-8 byte except A-Z a-z 0-9 - . _ ~ becomes %XX (upper-case hex),
 // so a space is %20, never '+'.
 std::string encode_component(std::string_view text);
+
+// An e-mail address as the part of a mailto: link before "?": unreserved
+// characters and "@ ! $ ' * +" stay, every other byte becomes %XX, so a
+// "," "?" "#" "%" or "&" can never split or end the address.
+std::string encode_address(std::string_view address);
 
 }  // namespace tovira
