@@ -68,7 +68,7 @@ std::expected<FinderMessage, std::string> read_mailto(std::string_view uri) {
   if (const std::size_t hash = rest.find('#'); hash != std::string_view::npos) rest = rest.substr(0, hash);
   const std::size_t question = rest.find('?');
   const std::string_view path = rest.substr(0, question);
-  const std::string_view query = question == std::string_view::npos ? std::string_view{} : rest.substr(question + 1);
+  std::string_view query = question == std::string_view::npos ? std::string_view{} : rest.substr(question + 1);
 
   FinderMessage message;
   const auto path_bytes = percent_decode(path);
