@@ -50,9 +50,10 @@ std::optional<unsigned> announced_version(std::string_view line) {
   return version;
 }
 
-std::optional<std::size_t> field_index(std::string_view key) {
+// The field a key names in a file of `version`; keys added later are unknown there.
+std::optional<std::size_t> field_index(std::string_view key, unsigned version) {
   for (std::size_t i = 0; i < kRecordFields.size(); ++i)
-    if (kRecordFields[i].key == key) return i;
+    if (kRecordFields[i].key == key && kRecordFields[i].since <= version) return i;
   return std::nullopt;
 }
 
@@ -98,12 +99,19 @@ RecordResult<ChildInfo> decode_record(std::string_view text) {
     if (!value.empty()) value.remove_prefix(1);
 
     const std::string_view key = line.text.substr(0, colon);
-    const std::optional<std::size_t> index = field_index(key);
+    const std::optional<std::size_t> index = field_index(key, *version);
     if (!index) return damaged(on_line(number, "holds an unknown field"));
     if (seen[*index]) return damaged(on_line(number, "repeats the field " + std::string(key)));
     seen[*index] = true;
 
     const RecordField& field = kRecordFields[*index];
+    if (field.flag != nullptr) {
+      // Left empty by hand, a choice is off.
+      if (value != kYes && value != kNo && !value.empty())
+        return damaged(on_line(number, "holds neither yes nor no"));
+      info.*field.flag = value == kYes;
+      continue;
+    }
     if (field.text == nullptr) {
       if (value.empty()) continue;
       const auto date = parse_record_date(value);
@@ -116,8 +124,13 @@ RecordResult<ChildInfo> decode_record(std::string_view text) {
     info.*field.text = std::move(*unescaped);
   }
 
-  for (std::size_t i = 0; i < kRecordFields.size(); ++i)
-    if (!seen[i]) return damaged("the field " + std::string(kRecordFields[i].key) + " is missing");
+  // Version 1 files were always written whole; from version 2 on a key left
+  // out (by hand, or by a program that knows fewer) reads as empty or off.
+  if (*version == 1) {
+    for (std::size_t i = 0; i < kRecordFields.size(); ++i)
+      if (kRecordFields[i].since == 1 && !seen[i])
+        return damaged("the field " + std::string(kRecordFields[i].key) + " is missing");
+  }
   return info;
 }
 

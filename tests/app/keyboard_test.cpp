@@ -245,7 +245,7 @@ TEST_F(RecordFiles, AFileThatIsNoGoodRecordChangesNothingAndSaysWhy) {
     const char* message;
   } cases[] = {
       {"another format", "first_name: Ana\n", "This file is not a Tovira QR record."},
-      {"a newer version", "tovira-qr-record 2\n", "This record was saved by a newer version of Tovira QR."},
+      {"a newer version", "tovira-qr-record 3\n", "This record was saved by a newer version of Tovira QR."},
       {"too large", std::string(kMaxRecordBytes + 1, 'x'), "This file is too large to be a Tovira QR record."},
       {"cut short", "tovira-qr-record 1\nfirst_name: Mia\n", nullptr},
   };

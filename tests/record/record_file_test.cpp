@@ -110,7 +110,7 @@ TEST_F(RecordFile, RefusesBadFilesWithOneSentence) {
        "This record is damaged: it ends in the middle of line 11."},
       {"truncated before the last line feed", golden.substr(0, golden.size() - 1),
        "This record is damaged: it ends in the middle of line 21."},
-      {"newer version", "tovira-qr-record 2\n" + golden.substr(golden.find('\n') + 1),
+      {"newer version", "tovira-qr-record 3\n" + golden.substr(golden.find('\n') + 1),
        "This record was saved by a newer version of Tovira QR."},
       {"another format", "BEGIN:VCARD\nVERSION:3.0\nFN:Ana Lee\nEND:VCARD\n", not_a_record},
       {"PNG image", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0", 29), not_a_record},

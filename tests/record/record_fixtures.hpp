@@ -33,7 +33,7 @@ using tovira::ana_lee;
 
 // Every text field of the record, written out here rather than taken from the
 // library, so a field the format forgets shows up as a failed round trip.
-inline constexpr std::array<std::string ChildInfo::*, 19> kTextFields{
+inline constexpr std::array<std::string ChildInfo::*, 20> kTextFields{
     &ChildInfo::first_name,
     &ChildInfo::middle_name,
     &ChildInfo::last_name,
@@ -53,6 +53,7 @@ inline constexpr std::array<std::string ChildInfo::*, 19> kTextFields{
     &ChildInfo::city,
     &ChildInfo::state,
     &ChildInfo::zip,
+    &ChildInfo::family_email,
 };
 
 // ana_lee() as a file holds it.

@@ -158,7 +158,7 @@ TEST(RecordText, SurvivesTextEditors) {
     start = feed + 1;
     ++lines;
   }
-  EXPECT_EQ(lines, 21u);
+  EXPECT_EQ(lines, 24u);  // the header and every key of version 2
   for (const std::string& edited : {crlf, "\xEF\xBB\xBF" + text}) {
     const auto decoded = decode_record(edited);
     ASSERT_TRUE(decoded.has_value()) << decoded.error().message();
@@ -245,7 +245,7 @@ const std::vector<BadText>& bad_texts() {
       {"name in capitals", replaced(kGolden, "tovira-qr-record", "TOVIRA-QR-RECORD"), kNotARecord},
       {"header cut short", "tovira-qr-rec", kNotARecord},
       // Newer versions, whatever follows.
-      {"version 2", replaced(kGolden, "record 1", "record 2"), kNewer},
+      {"version 3", replaced(kGolden, "record 1", "record 3"), kNewer},
       {"version 10, other fields", "tovira-qr-record 10\nphoto: \xFF\n", kNewer},
       {"version too long to count", "tovira-qr-record 99999999999999999999999999\n", kNewer},
       // Damaged: cut short.
@@ -295,6 +295,42 @@ const std::vector<BadText>& bad_texts() {
       {"one byte over the limit", kGolden + std::string(kMaxRecordBytes + 1 - kGolden.size(), 'a'), kTooLarge},
   };
   return cases;
+}
+
+// What version 2 added: the family e-mail and two choices. A record that
+// uses none of them is still written as version 1 (GoldenBytes).
+TEST(RecordText, VersionTwo) {
+  ChildInfo info = ana_lee();
+  info.family_email = " sam@example.org";
+  info.phone_on_label = true;
+  const std::string text = encoded(info);
+  EXPECT_EQ(text, replaced(kGolden, "record 1", "record 2") +
+                      "family_email: \\ssam@example.org\nfamily_name_first: no\nphone_on_label: yes\n");
+  EXPECT_EQ(decode_record(text), info);
+
+  struct Case {
+    const char* name;
+    std::string text;
+    RecordResult<ChildInfo> result;
+  };
+  ChildInfo hand_written;
+  hand_written.first_name = "Mia";
+  hand_written.family_email = "mia@example.org";
+  hand_written.family_name_first = true;
+  const std::string minimal = "tovira-qr-record 2\nfirst_name: Mia\nfamily_email: mia@example.org\nfamily_name_first: yes\n";
+  ChildInfo choice_left_empty = hand_written;
+  choice_left_empty.family_name_first = false;
+  const auto damaged = [](std::string what) { return std::unexpected(RecordError("This record is damaged: " + what + ".")); };
+  const Case cases[] = {
+      {"keys left out read as empty or off", minimal, hand_written},
+      {"a version 1 file as version 2", replaced(kGolden, "record 1", "record 2"), ana_lee()},
+      {"a choice left empty is off", replaced(minimal, "first: yes", "first:"), choice_left_empty},
+      {"a choice that is neither yes nor no", replaced(minimal, "first: yes", "first: true"),
+       damaged("line 4 holds neither yes nor no")},
+      {"version 2 keys in a version 1 file", kGolden + "family_email: a@b.org\n", damaged("line 22 holds an unknown field")},
+      {"a repeated version 2 key", minimal + "family_name_first: no\n", damaged("line 5 repeats the field family_name_first")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(decode_record(c.text), c.result) << c.name;
 }
 
 TEST(RecordText, RefusesBadTextsWithOneSentence) {

@@ -17,13 +17,16 @@
 namespace tovira {
 
 inline constexpr std::string_view kRecordFormatName = "tovira-qr-record";
-inline constexpr unsigned kRecordFormatVersion = 1;
+// Version 2 added family_email, family_name_first and phone_on_label.
+inline constexpr unsigned kRecordFormatVersion = 2;
 
 // No record comes near this; a larger file is something else and is refused
 // before it is read whole.
 inline constexpr std::size_t kMaxRecordBytes = 256 * 1024;
 
-// The record as text, ending with a line feed. Refused when the date of birth
+// The record as text, ending with a line feed: version 1 when the record
+// uses nothing version 2 added (the bytes older programs wrote and read),
+// otherwise version 2 with every key. Refused when the date of birth
 // is not a real calendar date in the years 1 to 9999 ("The date of birth is
 // not a real calendar date.") or when the text would exceed kMaxRecordBytes
 // ("This record is too large to save."), since neither could be read back.
@@ -37,7 +40,9 @@ inline constexpr std::size_t kMaxRecordBytes = 256 * 1024;
 //    above kRecordFormatVersion;
 //  - "This record is damaged: ..." naming the line and the fault: invalid
 //    UTF-8, a line that is not a field, an unknown or repeated field, a bad
-//    escape, a bad date, a missing field, or a last line cut short.
+//    escape, a bad date, a yes/no field holding something else, a field
+//    missing from a version 1 file, or a last line cut short. In version 2
+//    a missing key reads as empty (a choice as off).
 [[nodiscard]] RecordResult<ChildInfo> decode_record(std::string_view text);
 
 }  // namespace tovira
