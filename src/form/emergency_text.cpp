@@ -6,39 +6,16 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "form/phone_line.hpp"
 #include "labelprinter/numeric.hpp"
 #include "text/white_space.hpp"
 
 namespace tovira {
 
-std::string phone_digits(std::string_view text) {
-  std::string digits;
-  for (const char c : text)
-    if (c >= '0' && c <= '9') digits.push_back(c);
-  return digits;
-}
-
-namespace {
-
-// "+44 20 …", "(+44) 20 …", "Mum: +44 …": a '+' before the first digit.
-bool written_with_plus(std::string_view text) {
-  const std::size_t first = text.find_first_of("+0123456789");
-  return first != std::string_view::npos && text[first] == '+';
-}
-
-}  // namespace
-
 std::optional<std::string> format_phone(std::string_view text) {
-  std::string d = phone_digits(text);
-  if (d.empty()) return std::nullopt;
-  const bool us_number = d.size() == 11 && d.front() == '1';
-  // A finder dials what the code shows: without its '+' an international
-  // number reads as a domestic one.
-  if (written_with_plus(text) && !us_number) return "+" + d;
-  if (us_number) d.erase(0, 1);
-  if (d.size() == 7) return d.substr(0, 3) + "-" + d.substr(3);
-  if (d.size() == 10) return "(" + d.substr(0, 3) + ") " + d.substr(3, 3) + "-" + d.substr(6);
-  return d;
+  const std::optional<PhoneLine> phone = read_phone_line(text);
+  if (!phone) return std::nullopt;
+  return format_phone_line(*phone);
 }
 
 void push_labeled_line(std::vector<std::string>& lines, std::string_view label, std::string_view value) {

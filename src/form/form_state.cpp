@@ -1,16 +1,24 @@
 #include "form/form_state.hpp"
 
-#include "form/emergency_text.hpp"
+#include "form/email_address.hpp"
 #include "form/number_syntax.hpp"
+#include "form/phone_line.hpp"
 #include "text/lines.hpp"
 #include "text/white_space.hpp"
 
 namespace tovira {
 namespace {
 
-bool plausible_phone(std::string_view text) {
-  const std::size_t digits = phone_digits(text).size();
-  return digits >= kMinPhoneDigits && digits <= kMaxPhoneDigits;
+// What a phone line's check says, if anything: its number holds too few or
+// too many digits, or its note holds what reads as another number.
+enum class PhoneProblem { None, Invalid, SecondNumber };
+
+PhoneProblem check_phone(std::string_view text) {
+  const std::optional<PhoneLine> phone = read_phone_line(text);
+  if (!phone || phone->digits.size() < kMinPhoneDigits || phone->digits.size() > kMaxPhoneDigits)
+    return PhoneProblem::Invalid;
+  if (holds_phone_number(phone->note, kMinPhoneDigits)) return PhoneProblem::SecondNumber;
+  return PhoneProblem::None;
 }
 
 bool invalid_measure(std::string_view text) { return !is_blank(text) && !parse_positive_measure(text); }
@@ -22,13 +30,22 @@ bool FormState::validate() {
   if (info.display_name().empty()) messages.emplace_back(kNameMessage);
   if (invalid_measure(info.height_inches)) messages.emplace_back(kHeightMessage);
   if (invalid_measure(info.weight_pounds)) messages.emplace_back(kWeightMessage);
-  if (!is_blank(info.primary_phone) && !plausible_phone(info.primary_phone))
-    messages.emplace_back(kPrimaryPhoneMessage);
+  if (!is_blank(info.primary_phone)) {
+    const PhoneProblem problem = check_phone(info.primary_phone);
+    if (problem == PhoneProblem::Invalid) messages.emplace_back(kPrimaryPhoneMessage);
+    if (problem == PhoneProblem::SecondNumber) messages.emplace_back(kPrimaryPhoneTwoNumbersMessage);
+  }
   for (const std::string_view raw : split_lines(info.alternate_phones)) {
     const std::string_view line = trim(raw);
-    if (line.empty() || plausible_phone(line)) continue;
-    messages.push_back("Alternate phone '" + std::string(line) + "' looks invalid.");
+    if (line.empty()) continue;
+    const PhoneProblem problem = check_phone(line);
+    if (problem == PhoneProblem::Invalid) messages.push_back("Alternate phone '" + std::string(line) + "' looks invalid.");
+    if (problem == PhoneProblem::SecondNumber)
+      messages.push_back("Alternate phone '" + std::string(line) +
+                         "' holds a second number; put each number on a line of its own.");
   }
+  if (!is_blank(info.family_email) && !is_plain_email_address(trim(info.family_email)))
+    messages.emplace_back(kFamilyEmailMessage);
   errors = std::move(messages);
   return errors.empty();
 }
@@ -65,7 +82,8 @@ std::pair<std::string, std::string> label_name_parts(const ChildInfo& info) {
 
 std::string label_phone_line(const ChildInfo& info) {
   if (!info.phone_on_label) return {};
-  return format_phone(info.primary_phone).value_or(std::string());
+  const std::optional<PhoneLine> phone = read_phone_line(info.primary_phone);
+  return phone ? format_phone_number(*phone) : std::string();
 }
 
 }  // namespace tovira

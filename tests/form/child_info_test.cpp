@@ -167,10 +167,10 @@ TEST(FormatPhone, ByDigitCount) {
       {"555 123 4567", "(555) 123-4567"},
       {"+44 20 7946 0958", "+442079460958"},
       {"(+44) 20 7946 0958", "+442079460958"},
-      {"Mum: +33 1 23 45 67 89", "+33123456789"},
+      {"Mum: +33 1 23 45 67 89", "+33123456789, Mum"},  // the note stays beside the number
       {"+49 30 1234567", "+49301234567"},  // ten digits, but not a US number
       {"+1 555 123 4567", "(555) 123-4567"},
-      {"+1 (555) 123-4567 ext 12", "+1555123456712"},  // 13 digits: not the US form
+      {"+1 (555) 123-4567 ext 12", "(555) 123-4567 ext. 12"},  // the extension is not part of the number
       {"44 20 7946 0958", "442079460958"},   // no '+': as before
       {"555-123-4567 +1", "55512345671"},  // a '+' after the first digit is not a prefix
       {"+", std::nullopt},

@@ -11,15 +11,10 @@
 
 namespace tovira {
 
-// The ASCII digits '0'..'9' of a text, in order; everything else (including
-// non-ASCII digits) is dropped.
-std::string phone_digits(std::string_view text);
-
-// A phone number written from its digits: none when there are none;
-// 11 digits starting with '1' (with or without a '+') drop the 1 and are
-// written as 10; other numbers with a '+' before their first digit keep it,
-// "+442079460958"; otherwise 7 digits "abc-defg", 10 digits
-// "(abc) def-ghij", any other count the bare digits.
+// A phone line as the e-mail shows it: the number (read_phone_line,
+// format_phone_number), then its note after ", ", "(503) 555-0199, dad,
+// after 5pm"; none when the text holds no digit. A line of digits and
+// separators alone is the number alone.
 std::optional<std::string> format_phone(std::string_view text);
 
 // Appends "label: value" with the value trimmed, or nothing when the value is blank.

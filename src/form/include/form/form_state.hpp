@@ -16,8 +16,13 @@ inline constexpr std::string_view kNameMessage = "Enter a first and last name, o
 inline constexpr std::string_view kHeightMessage = "Height must be a positive number of inches.";
 inline constexpr std::string_view kWeightMessage = "Weight must be a positive number of pounds.";
 inline constexpr std::string_view kPrimaryPhoneMessage = "Primary phone number looks invalid.";
+inline constexpr std::string_view kPrimaryPhoneTwoNumbersMessage =
+    "Primary phone number holds a second number; put it under Alternate phone numbers.";
+inline constexpr std::string_view kFamilyEmailMessage =
+    "Family e-mail should be one address, such as name@example.com, without spaces.";
 
-// A phone number is plausible with 7 to 15 ASCII digits, both included.
+// A phone number is plausible with 7 to 15 ASCII digits, both included,
+// counted in the number alone (not its extension or note).
 inline constexpr std::size_t kMinPhoneDigits = 7;
 inline constexpr std::size_t kMaxPhoneDigits = 15;
 
