@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "text/ascii_case.hpp"
 #include "text/utf8.hpp"
 #include "text/white_space.hpp"
 
@@ -56,16 +57,6 @@ std::vector<Run> number_runs(std::string_view text) {
   return runs;
 }
 
-bool starts_with_word(std::string_view text, std::string_view word) {
-  if (text.size() < word.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    const char c = text[i];
-    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    if (lower != word[i]) return false;
-  }
-  return true;
-}
-
 std::string_view skip_white_space(std::string_view text) {
   const std::string_view trimmed = trim(text);
   // trim() cuts both ends; only the front is wanted here.
@@ -79,7 +70,7 @@ std::optional<std::pair<std::string, std::string_view>> read_extension(std::stri
   if (rest.starts_with(',')) rest = skip_white_space(rest.substr(1));
   bool marked = false;
   for (const std::string_view word : {"extension", "ext.", "ext", "x", "#"}) {
-    if (starts_with_word(rest, word)) {
+    if (starts_with_ignoring_case(rest, word)) {
       rest.remove_prefix(word.size());
       marked = true;
       break;

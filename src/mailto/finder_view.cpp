@@ -1,5 +1,6 @@
 #include "mailto/finder_view.hpp"
 
+#include "text/ascii_case.hpp"
 #include "text/lines.hpp"
 #include "text/utf8.hpp"
 
@@ -23,16 +24,6 @@ std::string well_formed(std::string_view bytes) {
   text.reserve(bytes.size());
   for (const char32_t c : Utf8Scalars(bytes)) append_utf8(text, c);
   return text;
-}
-
-bool starts_with_scheme(std::string_view uri) {
-  if (uri.size() < kScheme.size()) return false;
-  for (std::size_t i = 0; i < kScheme.size(); ++i) {
-    const char c = uri[i];
-    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    if (lower != kScheme[i]) return false;
-  }
-  return true;
 }
 
 void add_recipients(std::string& to, std::string_view decoded) {
@@ -62,7 +53,7 @@ std::expected<std::string, std::string> percent_decode(std::string_view text) {
 }
 
 std::expected<FinderMessage, std::string> read_mailto(std::string_view uri) {
-  if (!starts_with_scheme(uri)) return std::unexpected(std::string(kNotMailto));
+  if (!starts_with_ignoring_case(uri, kScheme)) return std::unexpected(std::string(kNotMailto));
   std::string_view rest = uri.substr(kScheme.size());
   // A fragment is not part of the message.
   if (const std::size_t hash = rest.find('#'); hash != std::string_view::npos) rest = rest.substr(0, hash);
@@ -86,9 +77,7 @@ std::expected<FinderMessage, std::string> read_mailto(std::string_view uri) {
     if (!name) return std::unexpected(name.error());
     if (!value) return std::unexpected(value.error());
     // Field names are case-insensitive; the first subject and body count.
-    std::string lower = *name;
-    for (char& c : lower)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string lower = ascii_lowered(*name);
     if (lower == "to")
       add_recipients(message.to, *value);
     else if (lower == "subject" && message.subject.empty())

@@ -27,45 +27,42 @@ std::string format_short_date(std::chrono::year_month_day date) {
   return text;
 }
 
-std::string encode_component(std::string_view text) {
+namespace {
+
+bool is_unreserved(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+         c == '_' || c == '~';
+}
+
+// Every byte `kept` refuses becomes %XX in upper-case hex.
+template <class Kept>
+std::string percent_encode(std::string_view text, Kept kept) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string encoded;
   encoded.reserve(text.size() * 3);
   for (const char c : text) {
-    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                            c == '.' || c == '_' || c == '~';
-    if (unreserved) {
+    if (kept(c)) {
       encoded += c;
-    } else {
-      const auto byte = static_cast<unsigned char>(c);
-      encoded += '%';
-      encoded += kHex[byte >> 4];
-      encoded += kHex[byte & 0x0F];
+      continue;
     }
+    const auto byte = static_cast<unsigned char>(c);
+    encoded += '%';
+    encoded += kHex[byte >> 4];
+    encoded += kHex[byte & 0x0F];
   }
   return encoded;
 }
 
+}  // namespace
+
+std::string encode_component(std::string_view text) { return percent_encode(text, is_unreserved); }
+
 std::string encode_address(std::string_view address) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string encoded;
-  encoded.reserve(address.size() * 3);
-  for (const char c : address) {
-    // Unreserved characters, and of the delimiters allowed in an address
-    // those that cannot end it or split it into two (',' would).
-    const bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                      c == '.' || c == '_' || c == '~' || c == '@' || c == '!' || c == '$' || c == '\'' ||
-                      c == '*' || c == '+';
-    if (kept) {
-      encoded += c;
-    } else {
-      const auto byte = static_cast<unsigned char>(c);
-      encoded += '%';
-      encoded += kHex[byte >> 4];
-      encoded += kHex[byte & 0x0F];
-    }
-  }
-  return encoded;
+  // Of the delimiters an address may hold, those that can neither end it
+  // nor split it into two (',' would).
+  return percent_encode(address, [](char c) {
+    return is_unreserved(c) || c == '@' || c == '!' || c == '$' || c == '\'' || c == '*' || c == '+';
+  });
 }
 
 std::string build_uri(const ChildInfo& info, std::chrono::year_month_day today) {
