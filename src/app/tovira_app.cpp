@@ -215,13 +215,8 @@ bool ToviraApp::undo() {
   return true;
 }
 
-std::string ToviraApp::child_name_for_files() const {
-  const std::string_view first = trim(form.info.first_name);
-  return std::string(first.empty() ? trim(form.info.nick_name) : first);
-}
-
 void ToviraApp::save_record_file() {
-  const auto answer = save_dialog_.ask(proposed_file_name(SavedFile::Record, child_name_for_files()), kRecordFilterName,
+  const auto answer = save_dialog_.ask(proposed_file_name(SavedFile::Record, child_name_for_files(form.info)), kRecordFilterName,
                                        kRecordExtension);
   if (!answer) {
     form_status = FormStatus{"Could not save the record: " + answer.error() + ".", true, false};
@@ -306,7 +301,7 @@ void ToviraApp::qr_panel(const Keys& keys) {
   draw_qr_panel(qr, uploader_);
   ImGui::Separator();
   const auto [first, last] = label_name_parts(form.info);
-  draw_export_panel(export_, qr, first, last, label, save_dialog_, keys.save_qr, child_name_for_files());
+  draw_export_panel(export_, qr, first, last, label, save_dialog_, keys.save_qr, child_name_for_files(form.info));
   ImGui::Separator();
   draw_print_panel(print, label, qr, first, last, label_preview_, uploader_, request_repaint_, fit, keys.print);
 }

@@ -91,8 +91,6 @@ class ToviraApp {
   void footer();
   // The record is about to be replaced as a whole: keeps it for one undo.
   void remember_for_undo(const ChildInfo& after);
-  // The name the proposed file names start with.
-  std::string child_name_for_files() const;
   // The fit check of the record as it is now, worked out again only when the
   // record has changed since; nullptr while the form is not valid.
   const FitCheck* live_fit(bool valid);

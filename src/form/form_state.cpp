@@ -80,6 +80,11 @@ std::pair<std::string, std::string> label_name_parts(const ChildInfo& info) {
   return {std::string(first), std::string(last)};
 }
 
+std::string child_name_for_files(const ChildInfo& info) {
+  const std::string_view first = trim(info.first_name);
+  return std::string(first.empty() ? trim(info.nick_name) : first);
+}
+
 std::string label_phone_line(const ChildInfo& info) {
   if (!info.phone_on_label) return {};
   const std::optional<PhoneLine> phone = read_phone_line(info.primary_phone);

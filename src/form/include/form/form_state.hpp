@@ -47,6 +47,10 @@ struct FormState {
 // nick name is not.
 std::pair<std::string, std::string> label_name_parts(const ChildInfo& info);
 
+// The name files of this record are proposed under ("mia-qr.png"): the
+// trimmed first name, or the trimmed nick name without one; may be empty.
+std::string child_name_for_files(const ChildInfo& info);
+
 // The phone line a label prints: the primary number formatted as in the
 // e-mail, without its note ("(503) 555-0199"); empty when the record does not
 // ask for it or the primary phone holds no number.
