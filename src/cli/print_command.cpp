@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "label/label_plan.hpp"
 #include "labelprinter/path_text.hpp"
 #include "print/print_job.hpp"
+#include "print/print_with_transport.hpp"
 #include "qr/qr_image.hpp"
 #include "record_check.hpp"
 
@@ -65,16 +67,23 @@ int run_print(const PrintCommand& command, const RunContext& context) {
     }
     context.out << "Printing " << i + 1 << " of " << total << ": " << job.name << "\u2026" << std::endl;
     for (const std::string& warning : job.warnings) report_warning(context.err, job.name, warning);
-    JobControl control{.copies = command.copies, .stop = context.stop, .on_pages = {}};
-    if (command.copies > 1) {
-      control.on_pages = [&](std::uint16_t printed, std::uint16_t copies) {
-        if (printed > 0) context.err << job.name << ": " << printed << " of " << copies << " printed" << std::endl;
-      };
-    }
+    std::optional<std::uint16_t> counted;  // the printer's last count of printed labels
+    JobControl control{.copies = command.copies,
+                       .stop = context.stop,
+                       .on_pages = [&](std::uint16_t printed, std::uint16_t copies) {
+                         counted = printed;
+                         if (copies > 1 && printed > 0)
+                           context.err << job.name << ": " << printed << " of " << copies << " printed" << std::endl;
+                       }};
     const auto printed = print_label(command.address, job.qr, command.density, command.preset, job.first, job.last,
                                      context.clock, control);
     if (!printed) {
-      report_error(context.err, job.name, printed.error());
+      // A job the stop ended says how far the printer got, as the labelprinter tool does.
+      if (printed.error() == kPrintCancelledMessage && counted)
+        report_error(context.err, job.name,
+                     "Print cancelled after " + std::to_string(*counted) + " of " + labels(command.copies) + ".");
+      else
+        report_error(context.err, job.name, printed.error());
       return context.stop.stop_requested() ? kInterruptedExitCode : kExitFailed;
     }
     context.out << "Printed " << job.name << ": " << labels(command.copies) << '.' << std::endl;

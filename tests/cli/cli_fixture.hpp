@@ -23,11 +23,14 @@ using namespace std::chrono_literals;
 
 inline constexpr std::chrono::year_month_day kDay = 2027y / std::chrono::January / 4d;
 
-// ana_lee() under another first name, for a family of three.
+// A short record (its code is not dense even on 50 x 30 mm), for a family
+// of three.
 inline ChildInfo sibling(std::string first_name) {
-  ChildInfo info = ana_lee();
+  ChildInfo info;
   info.first_name = std::move(first_name);
-  info.nick_name.clear();
+  info.last_name = "Lee";
+  info.parent_guardian_name = "Sam Lee";
+  info.primary_phone = "555 123 4567";
   return info;
 }
 
