@@ -1,7 +1,6 @@
 // `export` writes the file the window's "Save" panel writes, under the name
 // its dialog proposes, and the picture scans back to the record's link.
 #include <gtest/gtest.h>
-#include <zbar.h>
 
 #include <fstream>
 #include <iterator>
@@ -12,29 +11,13 @@
 #include "export/export_state.hpp"
 #include "form/form_state.hpp"
 #include "labelprinter/png.hpp"
+#include "zbar_scan.hpp"
 
 namespace tovira::cli {
 namespace {
 
 using testing::CliRun;
 using testing::kDay;
-
-// Every QR code zbar finds in the PNG file, thresholded at 128 as the printer does.
-std::vector<std::string> decode_png(const std::filesystem::path& path) {
-  auto image = labelprinter::load_png(path);
-  if (!image) return {"<not a PNG: " + image.error().message() + ">"};
-  const labelprinter::GrayImage gray = labelprinter::to_gray(*image);
-  std::vector<unsigned char> bw(gray.pixels.size());
-  for (std::size_t i = 0; i < bw.size(); ++i) bw[i] = gray.pixels[i] < 128 ? 0 : 255;
-  zbar::ImageScanner scanner;
-  scanner.set_config(zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
-  scanner.set_config(zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
-  zbar::Image frame(gray.width, gray.height, "Y800", bw.data(), bw.size());
-  scanner.scan(frame);
-  std::vector<std::string> found;
-  for (auto symbol = frame.symbol_begin(); symbol != frame.symbol_end(); ++symbol) found.push_back(symbol->get_data());
-  return found;
-}
 
 std::string bytes_of(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -89,7 +72,7 @@ TEST_F(CliExport, WritesTheWindowsFileUnderItsProposedNameAndItScansBackToTheLin
     out_.str("");
     ASSERT_EQ(run_export(ExportCommand{record, c.image, c.preset, std::nullopt}, context()), kExitDone) << err_.str();
     EXPECT_EQ(out_.str(), saved_line(c.image, c.proposed) + "\n");
-    EXPECT_EQ(decode_png(dir_ / c.proposed), std::vector<std::string>{link});
+    EXPECT_EQ(qr_test::scan_qr_codes(dir_ / c.proposed), std::vector<std::string>{link});
 
     // The window's panel, given the same link, writes the same bytes.
     ExportState window;
@@ -110,7 +93,7 @@ TEST_F(CliExport, OutNamesTheFileAndAFileItCannotWriteIsOneLine) {
   const auto chosen = dir_ / "backpack.png";
   ASSERT_EQ(run_export(ExportCommand{record, ExportedImage::Sticker, LabelPreset::Mm50x30, chosen}, context()),
             kExitDone);
-  EXPECT_EQ(decode_png(chosen), std::vector<std::string>{build_uri(ana_lee(), kDay)});
+  EXPECT_EQ(qr_test::scan_qr_codes(chosen), std::vector<std::string>{build_uri(ana_lee(), kDay)});
   EXPECT_FALSE(std::filesystem::exists(dir_ / "ana-sticker.png"));
 
   out_.str("");

@@ -2,7 +2,6 @@
 // one job per record, in order, each page scanning back to its record's
 // link; a bad record among them stops everything before the first job.
 #include <gtest/gtest.h>
-#include <zbar.h>
 
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "label/label.hpp"
 #include "label/label_layout.hpp"
 #include "labelprinter/png.hpp"
+#include "zbar_scan.hpp"
 #include "sim_process.hpp"
 
 namespace tovira::cli {
@@ -22,22 +22,6 @@ using labelprinter::sim::testing::SimProcess;
 using testing::CliRun;
 using testing::kDay;
 using testing::sibling;
-
-// The QR codes zbar reads on a printed page (already black and white).
-std::vector<std::string> decode_page(const std::filesystem::path& path) {
-  auto page = labelprinter::load_png(path);
-  if (!page) return {"<not a PNG: " + page.error().message() + ">"};
-  const labelprinter::GrayImage gray = labelprinter::to_gray(*page);
-  std::vector<unsigned char> pixels(gray.pixels.begin(), gray.pixels.end());
-  zbar::ImageScanner scanner;
-  scanner.set_config(zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
-  scanner.set_config(zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
-  zbar::Image frame(gray.width, gray.height, "Y800", pixels.data(), pixels.size());
-  scanner.scan(frame);
-  std::vector<std::string> found;
-  for (auto symbol = frame.symbol_begin(); symbol != frame.symbol_end(); ++symbol) found.push_back(symbol->get_data());
-  return found;
-}
 
 class CliPrint : public CliRun {
  protected:
@@ -71,7 +55,7 @@ TEST_F(CliPrint, ThreeRecordsAreThreeJobsEachScanningBackToItsLink) {
   for (std::size_t i = 0; i < family.size(); ++i) {
     const auto page = pages / ("page-" + std::to_string(i + 1) + ".png");
     EXPECT_EQ(sim.read_line(), "page " + std::to_string(i + 1) + " 568x354 " + page.string());
-    EXPECT_EQ(decode_page(page), std::vector<std::string>{build_uri(family[i], kDay)}) << family[i].first_name;
+    EXPECT_EQ(qr_test::scan_qr_codes(page), std::vector<std::string>{build_uri(family[i], kDay)}) << family[i].first_name;
   }
   EXPECT_EQ(sim.read_line(std::chrono::milliseconds(100)), std::nullopt);  // no fourth page
   EXPECT_EQ(sim.terminate(), 0);                                           // no protocol violation
