@@ -34,16 +34,17 @@ int run_command(const Command& command) {
           return show(std::cout, help_text());
         } else if constexpr (std::is_same_v<Which, ShowVersion>) {
           return show(std::cout, version_text());
-        } else {
+        } else if constexpr (std::is_same_v<Which, PrintCommand>) {
           // Before any job starts a thread, so that only its watcher takes the signals.
           const labelprinter::cli::InterruptStop interrupt;
-          const RunContext context{std::cout, std::cerr, today_local(), labelprinter::steady_clock(), interrupt.token()};
+          return run_print(which, {std::cout, std::cerr, today_local(), labelprinter::steady_clock(), interrupt.token()});
+        } else {
+          // Quick and with nothing to close: Ctrl-C ends them as it ends any program.
+          const RunContext context{std::cout, std::cerr, today_local(), labelprinter::steady_clock(), {}};
           if constexpr (std::is_same_v<Which, LinkCommand>)
             return run_link(which, context);
-          else if constexpr (std::is_same_v<Which, ExportCommand>)
-            return run_export(which, context);
           else
-            return run_print(which, context);
+            return run_export(which, context);
         }
       },
       command);
