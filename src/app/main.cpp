@@ -2,7 +2,8 @@
 // are event driven: the loop sleeps in glfwWaitEvents and draws a few frames
 // after each event (ImGui settles hover and layout over two or three), so an
 // idle window costs nothing. Workers wake it with glfwPostEmptyEvent.
-// --help and --version answer before GLFW starts, so they need no display.
+// --help, --version and the commands on record files (link, export, print)
+// are answered before GLFW starts, so they need no display.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include <GLFW/glfw3.h>
@@ -17,7 +19,6 @@
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
 
-#include "app/command_line.hpp"
 #include "app/fallback_fonts.hpp"
 #include "app/fonts.hpp"
 #include "app/frame_log.hpp"
@@ -32,6 +33,8 @@
 #include "app/ui_common.hpp"
 #include "app/widget_rects.hpp"
 #include "app/window_fit.hpp"
+#include "cli/command.hpp"
+#include "cli/run.hpp"
 
 namespace {
 
@@ -196,27 +199,21 @@ void apply_scale(GLFWwindow* window, float scale, const ImGuiStyle& base_style) 
   limit_size(window, scale);
 }
 
-// Help or the version on standard output: exit status 0, or 1 when the text
-// could not be written.
-int run_command_line(tovira::StartAction action) {
-  tovira::use_parent_console();
-  const std::string text = action == tovira::StartAction::show_help ? tovira::help_text() : tovira::version_text();
-  std::fputs(text.c_str(), stdout);
-  return std::fflush(stdout) == 0 ? 0 : 1;
-}
-
 }  // namespace
 
 // Exit status 2 on a usage error, as the labelprinter tool does.
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  const auto action = tovira::parse_command_line(args);
-  if (!action) {
+  const auto command = tovira::cli::parse_command_line(args);
+  if (!command) {
     tovira::use_parent_console();
-    std::fprintf(stderr, "%s\n", action.error().c_str());
-    return 2;
+    std::fprintf(stderr, "%s\n", command.error().message.c_str());
+    return tovira::cli::kExitUsage;
   }
-  if (*action != tovira::StartAction::open_window) return run_command_line(*action);
+  if (!std::holds_alternative<tovira::cli::OpenWindow>(*command)) {
+    tovira::use_parent_console();
+    return tovira::cli::run_command(*command);
+  }
 
   tovira::FrameLog frame_log;
   auto theme = tovira::theme::ask_system_theme();  // answered while the window opens

@@ -1,15 +1,11 @@
 #include "export/export_state.hpp"
 
 #include <charconv>
-#include <expected>
 #include <filesystem>
 
-#include "label/label_plan.hpp"
+#include "export/export_image.hpp"
 #include "label/sticker.hpp"
-#include "labelprinter/file_write.hpp"
-#include "labelprinter/path_text.hpp"
 #include "labelprinter/numeric.hpp"
-#include "labelprinter/png.hpp"
 
 namespace tovira {
 namespace {
@@ -19,18 +15,6 @@ std::optional<QrImage> render(const std::optional<std::string>& payload, QrBackg
   auto image = render_qr(*payload, background);
   if (!image) return std::nullopt;
   return std::move(*image);
-}
-
-// The image library checks the name and encodes; the file library replaces
-// the file whole or not at all. Either's error text is what follows "Could
-// not save ...: ".
-std::expected<void, std::string> save_png_file(const std::filesystem::path& path, const labelprinter::RgbaImage& image,
-                                               std::optional<std::uint32_t> dpi = std::nullopt) {
-  if (auto named = labelprinter::check_png_file_name(path); !named) return std::unexpected(named.error().message());
-  auto bytes = labelprinter::encode_png(image, dpi);
-  if (!bytes) return std::unexpected(bytes.error().message());
-  if (auto written = labelprinter::write_file_atomically(path, *bytes); !written) return std::unexpected(written.error().message());
-  return {};
 }
 
 }  // namespace
@@ -48,9 +32,9 @@ void ExportState::save_qr_png(const std::optional<std::string>& payload, QrBackg
   if (!answer) return set_status("Could not save PNG: " + answer.error(), true);
   const std::optional<std::filesystem::path>& path = *answer;
   if (!path) return;  // cancelled
-  if (auto saved = save_png_file(*path, color_image_to_rgba(*qr)); !saved)
+  if (auto saved = save_export_png(*path, *qr, ExportLayout::of(ExportedImage::QrCode)); !saved)
     return set_status("Could not save PNG: " + saved.error(), true);
-  set_status("Saved QR code to " + labelprinter::path_to_utf8(*path), false);
+  set_status(saved_line(ExportedImage::QrCode, *path), false);
 }
 
 void ExportState::save_sticker(const std::optional<std::string>& payload, QrBackground background,
@@ -61,9 +45,9 @@ void ExportState::save_sticker(const std::optional<std::string>& payload, QrBack
   if (!answer) return set_status("Could not save sticker layout: " + answer.error(), true);
   const std::optional<std::filesystem::path>& path = *answer;
   if (!path) return;  // cancelled
-  if (auto saved = save_png_file(*path, compose_sticker(*qr), kExportDpi); !saved)
+  if (auto saved = save_export_png(*path, *qr, ExportLayout::of(ExportedImage::Sticker)); !saved)
     return set_status("Could not save sticker layout: " + saved.error(), true);
-  set_status("Saved sticker layout to " + labelprinter::path_to_utf8(*path), false);
+  set_status(saved_line(ExportedImage::Sticker, *path), false);
 }
 
 void ExportState::save_m2_label(const std::optional<std::string>& payload, QrBackground background,
@@ -75,13 +59,12 @@ void ExportState::save_m2_label(const std::optional<std::string>& payload, QrBac
   if (!answer) return set_status("Could not save M2 label layout: " + answer.error(), true);
   const std::optional<std::filesystem::path>& path = *answer;
   if (!path) return;  // cancelled
-  const LabelPlan plan = plan_label(preset, qr->width, qr->height, first, last);
-  if (auto saved = save_png_file(*path, draw_label(plan, *qr), kExportDpi); !saved)
-    return set_status("Could not save M2 label layout: " + saved.error(), true);
-  std::string saved_line = "Saved M2 label layout to " + labelprinter::path_to_utf8(*path);
-  if (!plan.missing_fonts.empty()) saved_line += ". " + plan.missing_fonts;
-  if (!plan.small_name.empty()) saved_line += (plan.missing_fonts.empty() ? ". " : " ") + plan.small_name;
-  set_status(std::move(saved_line), false);
+  const auto saved = save_export_png(*path, *qr, ExportLayout::label(preset, first, last));
+  if (!saved) return set_status("Could not save M2 label layout: " + saved.error(), true);
+  std::string line = saved_line(ExportedImage::Label, *path);
+  if (!saved->missing_fonts.empty()) line += ". " + saved->missing_fonts;
+  if (!saved->small_name.empty()) line += (saved->missing_fonts.empty() ? ". " : " ") + saved->small_name;
+  set_status(std::move(line), false);
 }
 
 std::string sticker_description() {

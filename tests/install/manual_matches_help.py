@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""labelprinter's manual page and its --help text describe the same tool:
+"""A program's manual page and its --help text describe the same program:
 the same synopsis lines, commands and options with the same argument names,
 every range, default and label size the help names for an option is in
 the page's entry for that option too, the same exit statuses, and every
 example of the help is among the page's examples.
 
-    manual_matches_help.py LABELPRINTER PAGE.scd
+    manual_matches_help.py PROGRAM PAGE.scd
+
+The program's name is the page's title (its first line, "name(1)").
 """
 import re
 import subprocess
@@ -83,12 +85,14 @@ def main():
     run = subprocess.run([tool, "--help"], capture_output=True, text=True, check=True)
     help_synopses, help_commands, help_options, help_examples, help_statuses = parse_help(run.stdout)
     with open(page_path, encoding="utf-8") as f:
-        page_synopses, page_commands, page_options, page_examples, page_statuses = parse_page(f.read())
+        page_text = f.read()
+    page_synopses, page_commands, page_options, page_examples, page_statuses = parse_page(page_text)
 
     problems = []
     if not help_commands or not help_options:
         problems.append("could not read the commands and options from --help:\n" + run.stdout)
-    page_synopses = [s for s in page_synopses if s != "labelprinter --help"]
+    name = page_text.splitlines()[0].split("(")[0].strip()
+    page_synopses = [s for s in page_synopses if s != f"{name} --help"]
     if help_synopses != page_synopses:
         problems.append(f"synopsis: --help has {help_synopses}, the page {page_synopses}")
     if help_commands != page_commands:
@@ -118,7 +122,7 @@ def main():
         print("FAIL:", problem, file=sys.stderr)
     if problems:
         return 1
-    print(f"labelprinter(1) matches --help: {len(help_commands)} commands, {len(help_options)} options")
+    print(f"{name}(1) matches --help: {len(help_commands)} commands, {len(help_options)} options")
     return 0
 
 

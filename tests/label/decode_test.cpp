@@ -4,12 +4,12 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <zbar.h>
 
 #include "label/label.hpp"
 #include "label/label_layout.hpp"
 #include "label/sticker.hpp"
 #include "qr/qr_image.hpp"
+#include "zbar_scan.hpp"
 
 namespace tovira {
 namespace {
@@ -24,21 +24,7 @@ constexpr std::string_view kTypicalUri =
     "Phone%3A%20%2B1%20555%20010%203344%0AOther%20phone%3A%20%2B1%20555%20010%207788%0A"
     "Please%20call%20us%20right%20away.";
 
-// Every QR code zbar finds in the image after thresholding at 128.
-std::vector<std::string> decode(const labelprinter::RgbaImage& image) {
-  const labelprinter::GrayImage gray = labelprinter::to_gray(image);
-  std::vector<unsigned char> bw(gray.pixels.size());
-  for (std::size_t i = 0; i < bw.size(); ++i) bw[i] = gray.pixels[i] < 128 ? 0 : 255;
-
-  zbar::ImageScanner scanner;
-  scanner.set_config(zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
-  scanner.set_config(zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
-  zbar::Image frame(gray.width, gray.height, "Y800", bw.data(), bw.size());
-  scanner.scan(frame);
-  std::vector<std::string> found;
-  for (auto symbol = frame.symbol_begin(); symbol != frame.symbol_end(); ++symbol) found.push_back(symbol->get_data());
-  return found;
-}
+std::vector<std::string> decode(const labelprinter::RgbaImage& image) { return qr_test::scan_qr_codes(image); }
 
 TEST(DecodeBack, TypicalUriScansFromTheStickerAndEveryLabel) {
   ASSERT_GT(kTypicalUri.size(), 480u);

@@ -1,4 +1,4 @@
-#include "interrupt.hpp"
+#include "labelprinter/cli/interrupt.hpp"
 
 #ifdef _WIN32
 #include <windows.h>

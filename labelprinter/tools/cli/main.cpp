@@ -17,7 +17,7 @@
 #endif
 
 #include "cli_options.hpp"
-#include "interrupt.hpp"
+#include "labelprinter/cli/interrupt.hpp"
 #include "labelprinter/address.hpp"
 #include "labelprinter/ble.hpp"
 #include "labelprinter/encoding.hpp"

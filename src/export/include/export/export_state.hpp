@@ -9,19 +9,16 @@
 #include <string>
 #include <string_view>
 
+#include "export/export_image.hpp"
 #include "export/file_names.hpp"
 #include "export/save_dialog.hpp"
 #include "label/label.hpp"
-#include "labelprinter/encoding.hpp"
 #include "qr/qr_image.hpp"
 
 namespace tovira {
 
 inline constexpr std::string_view kPngFilterName = "PNG image";
 inline constexpr std::string_view kPngExtension = "png";
-
-// Sticker and label PNGs record this resolution so they print at their real size.
-inline constexpr std::uint32_t kExportDpi = labelprinter::kDotsPerInch;
 
 struct ExportState {
   std::optional<std::string> status;  // outcome of the last save that reached one

@@ -1,0 +1,67 @@
+#include "cli/run.hpp"
+#include "export/export_image.hpp"
+#include "export/file_names.hpp"
+#include "form/form_state.hpp"
+#include "label/sticker.hpp"
+#include "labelprinter/path_text.hpp"
+#include "qr/qr_image.hpp"
+#include "record_check.hpp"
+#include "text/white_space.hpp"
+
+namespace tovira::cli {
+namespace {
+
+SavedFile saved_file(ExportedImage image) {
+  switch (image) {
+    case ExportedImage::QrCode: return SavedFile::QrCode;
+    case ExportedImage::Sticker: return SavedFile::Sticker;
+    case ExportedImage::Label: return SavedFile::Label;
+  }
+  return SavedFile::QrCode;
+}
+
+// The window names files after the trimmed first name, or the nick name
+// when there is none.
+std::string_view child_name_for_files(const ChildInfo& info) {
+  const std::string_view first = trim(info.first_name);
+  return first.empty() ? trim(info.nick_name) : first;
+}
+
+}  // namespace
+
+int run_export(const ExportCommand& command, const RunContext& context) {
+  const auto record = read_checked_record(command.record, context.today);
+  if (!record) {
+    report_error(context.err, labelprinter::path_to_utf8(command.record), record.error());
+    return kExitFailed;
+  }
+  const auto qr = render_qr(record->link, QrBackground::Solid);
+  if (!qr) {
+    report_error(context.err, record->name, qr.error());
+    return kExitFailed;
+  }
+  const std::filesystem::path path =
+      command.out.value_or(labelprinter::path_from_utf8(proposed_file_name(
+          saved_file(command.image), child_name_for_files(record->info), command.preset)));
+  const std::string file = labelprinter::path_to_utf8(path);
+
+  const auto [first, last] = label_name_parts(record->info);
+  const ExportLayout layout = command.image == ExportedImage::Label ? ExportLayout::label(command.preset, first, last)
+                                                                     : ExportLayout::of(command.image);
+  const auto saved = save_export_png(path, *qr, layout);
+  if (!saved) {
+    report_error(context.err, file, saved.error());
+    return kExitFailed;
+  }
+  context.out << saved_line(command.image, path) << '\n';
+  if (command.image == ExportedImage::Sticker) {
+    // Saved either way, as in the window; the verdict is only told.
+    if (const QrPrintCheck check = check_qr_sticker(qr->width, qr->height); check.density != QrDensity::Fine)
+      report_warning(context.err, file, check.message);
+  }
+  if (!saved->missing_fonts.empty()) report_warning(context.err, file, saved->missing_fonts);
+  if (!saved->small_name.empty()) report_warning(context.err, file, saved->small_name);
+  return kExitDone;
+}
+
+}  // namespace tovira::cli

@@ -1,0 +1,58 @@
+#include "export/export_image.hpp"
+
+#include <optional>
+
+#include "label/label_plan.hpp"
+#include "label/sticker.hpp"
+#include "labelprinter/file_write.hpp"
+#include "labelprinter/path_text.hpp"
+#include "labelprinter/png.hpp"
+
+namespace tovira {
+namespace {
+
+// The image library checks the name and encodes; the file library replaces
+// the file whole or not at all.
+std::expected<void, std::string> save_png_file(const std::filesystem::path& path, const labelprinter::RgbaImage& image,
+                                               std::optional<std::uint32_t> dpi) {
+  if (auto named = labelprinter::check_png_file_name(path); !named) return std::unexpected(named.error().message());
+  auto bytes = labelprinter::encode_png(image, dpi);
+  if (!bytes) return std::unexpected(bytes.error().message());
+  if (auto written = labelprinter::write_file_atomically(path, *bytes); !written) return std::unexpected(written.error().message());
+  return {};
+}
+
+}  // namespace
+
+std::expected<ExportNotes, std::string> save_export_png(const std::filesystem::path& path, const QrImage& qr,
+                                                        const ExportLayout& layout) {
+  switch (layout.image) {
+    case ExportedImage::QrCode:
+      if (auto saved = save_png_file(path, color_image_to_rgba(qr), std::nullopt); !saved)
+        return std::unexpected(saved.error());
+      return ExportNotes{};
+    case ExportedImage::Sticker:
+      if (auto saved = save_png_file(path, compose_sticker(qr), kExportDpi); !saved)
+        return std::unexpected(saved.error());
+      return ExportNotes{};
+    case ExportedImage::Label: {
+      LabelPlan plan = plan_label(layout.preset, qr.width, qr.height, layout.first, layout.last);
+      if (auto saved = save_png_file(path, draw_label(plan, qr), kExportDpi); !saved)
+        return std::unexpected(saved.error());
+      return ExportNotes{std::move(plan.missing_fonts), std::move(plan.small_name)};
+    }
+  }
+  return std::unexpected(std::string("unknown kind of image"));
+}
+
+std::string saved_line(ExportedImage image, const std::filesystem::path& path) {
+  const std::string where = labelprinter::path_to_utf8(path);
+  switch (image) {
+    case ExportedImage::QrCode: return "Saved QR code to " + where;
+    case ExportedImage::Sticker: return "Saved sticker layout to " + where;
+    case ExportedImage::Label: return "Saved M2 label layout to " + where;
+  }
+  return "Saved " + where;
+}
+
+}  // namespace tovira
