@@ -6,7 +6,6 @@
 #include "labelprinter/path_text.hpp"
 #include "qr/qr_image.hpp"
 #include "record_check.hpp"
-#include "text/white_space.hpp"
 
 namespace tovira::cli {
 namespace {
@@ -18,13 +17,6 @@ SavedFile saved_file(ExportedImage image) {
     case ExportedImage::Label: return SavedFile::Label;
   }
   return SavedFile::QrCode;
-}
-
-// The window names files after the trimmed first name, or the nick name
-// when there is none.
-std::string_view child_name_for_files(const ChildInfo& info) {
-  const std::string_view first = trim(info.first_name);
-  return first.empty() ? trim(info.nick_name) : first;
 }
 
 }  // namespace
