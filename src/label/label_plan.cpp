@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 #include "label/ink_bounds.hpp"
 #include "label/text.hpp"
@@ -23,8 +24,28 @@ std::string small_name_warning(float size) {
          " mm tall on this label and may be hard to read; a larger label or a shorter name prints it bigger.";
 }
 
+std::string phone_left_out_message(LabelPreset preset, bool named) {
+  std::vector<std::string_view> printing;
+  for (const LabelSizeRow& row : kLabelSizes) {
+    const bool prints = row.family == LabelFamily::TallBand || (named && row.family == LabelFamily::SquareBand);
+    if (prints && row.preset != preset) printing.push_back(row.size_text);
+  }
+  std::string text = "The phone number does not fit on " + std::string(size_text(preset)) +
+                     (named ? " beside the name; " : " without a name; ");
+  for (std::size_t i = 0; i < printing.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += printing[i];
+  }
+  return text + (printing.empty() ? "the sticker prints it." : " and the sticker print it.");
+}
+
 LabelPlan plan_label(LabelPreset preset, std::uint32_t qr_width, std::uint32_t qr_height, std::string_view first,
                      std::string_view last, const fonts::FontFinder& finder) {
+  return plan_label(preset, qr_width, qr_height, first, last, {}, finder);
+}
+
+LabelPlan plan_label(LabelPreset preset, std::uint32_t qr_width, std::uint32_t qr_height, std::string_view first,
+                     std::string_view last, std::string_view phone, const fonts::FontFinder& finder) {
   LabelPlan plan;
   plan.preset = preset;
   // Parsed per plan: a parsed face is not safe to share between the UI
@@ -41,12 +62,18 @@ LabelPlan plan_label(LabelPreset preset, std::uint32_t qr_width, std::uint32_t q
     for (const std::string& line : name_lines(first, last)) parts.lines.push_back(shape_name(*fonts, line));
     for (const ShapedName& line : parts.lines) plan.missing += line.line.missing;
   }
-  plan.layout = plan_m2_label(*fonts, preset, qr_width, qr_height, parts);
+  const ShapedName shaped_phone = family == LabelFamily::QrOnly ? ShapedName{} : shape_phone_line(*fonts, phone);
+  plan.missing += shaped_phone.line.missing;
+  plan.layout = plan_m2_label(*fonts, preset, qr_width, qr_height, parts, shaped_phone);
   plan.qr_check = check_qr_print(preset, qr_width, qr_height, first, last);
   plan.missing_fonts = fonts::missing_font_message(plan.missing);
   if (plan.layout.name && plan.layout.name->size < kSmallestReadableNameSize) {
     plan.name_too_small = true;
     plan.small_name = small_name_warning(plan.layout.name->size);
+  }
+  if (!shaped_phone.empty() && !plan.layout.phone) {
+    plan.phone_left_out = true;
+    plan.phone_note = phone_left_out_message(preset, plan.layout.name.has_value());
   }
   plan.fonts = std::move(fonts);
   return plan;
@@ -107,6 +134,8 @@ RgbaImage draw_label(const LabelPlan& plan, const QrImage& qr) {
   if (layout.name && !turned) draw_name(canvas, *plan.fonts, *layout.name);
   place_qr();
   if (turned) draw_name(canvas, *plan.fonts, *layout.name);
+  // Clear of the code and the name, so the order does not matter.
+  if (layout.phone) draw_name(canvas, *plan.fonts, *layout.phone);
   return canvas;
 }
 
