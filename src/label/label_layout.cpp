@@ -29,6 +29,9 @@ struct Landscape {
   static constexpr float kLargest = 72.0f;
   static constexpr float kStep = 2.0f;
   static constexpr float kSmallest = 12.0f;
+  // The phone line's size to make room for by setting the name smaller
+  // (2.4 mm, where nearly every name of the readability table reads).
+  static constexpr float kPhoneWanted = 28.0f;
 };
 struct TallBand {  // 50 x 70 mm
   static constexpr float kBandShare = 0.18f;
@@ -169,8 +172,11 @@ void plan_landscape(LabelLayout& layout, const TextFonts& font, LabelPreset pres
   // The phone goes in as one more turned line, to the left of the last line
   // of the name, at most as large as the name: the name may shrink for it,
   // but never below the readable size, and the phone must be readable too.
+  // A few dots of a large name buy a phone of kPhoneWanted first; only
+  // where that cannot be has the phone any readable size.
   if (!phone.empty() && name.fits && name.size >= kSmallestReadableNameSize) {
     const PixelBox bounds = phone_bounds(layout);
+    for (const float least : {Landscape::kPhoneWanted, kSmallestReadableNameSize})
     for (float s = name.size; s >= kSmallestReadableNameSize; s -= Landscape::kStep) {
       NameLayout shrunk = setting::block_of(NameStyle::TurnedBlock, parts.lines);
       const auto [shrunk_grown, shrunk_fits] = measure(shrunk, s);
@@ -178,7 +184,7 @@ void plan_landscape(LabelLayout& layout, const TextFonts& font, LabelPreset pres
       // The gap between two lines of the name.
       const std::int64_t gap = round_pixels(s * (Landscape::kSpacing - 1.0f));
       const std::int64_t left = room - shrunk_grown.height() - gap;
-      for (float p = std::fmin(s, f(left)); p >= kSmallestReadableNameSize; p -= 1.0f) {
+      for (float p = std::fmin(s, f(left)); p >= std::fmin(least, s); p -= 1.0f) {
         // Placed once its own width is known: the name, the gap and the
         // phone are centred in the column together.
         NameLayout probe = setting::block_of(NameStyle::TurnedBlock, {phone});
@@ -203,17 +209,6 @@ void plan_landscape(LabelLayout& layout, const TextFonts& font, LabelPreset pres
 // symbol; a scaled image carries its own.
 std::int64_t quiet_zone_bottom(const LabelLayout& layout) {
   return layout.qr.y + layout.qr.height + std::int64_t{kQrQuietZoneModules} * layout.module_dots;
-}
-
-// The phone on one line in `area`, as large as fits up to `largest` and
-// readable, its ink inside the area; nullopt when it cannot be.
-std::optional<NameLayout> phone_line_in(const TextFonts& font, const ShapedName& phone, const PixelBox& area,
-                                        float largest) {
-  for (float s = std::fmin(f(area.height()), largest); s >= kSmallestReadableNameSize; s -= 1.0f) {
-    NameLayout line = setting::set_line(font, phone, area, 1.0f, s, 1.0f, s);
-    if (line.fits && line.ink && area.contains(*line.ink)) return line;
-  }
-  return std::nullopt;
 }
 
 void plan_band(LabelLayout& layout, const TextFonts& font, LabelPreset preset, std::uint32_t qr_width,
@@ -254,7 +249,7 @@ void plan_band(LabelLayout& layout, const TextFonts& font, LabelPreset preset, s
       const PixelBox phone_area{bounds.x0, split + SquareBand::kLineGap, bounds.x1, area.y1};
       layout.name = setting::set_line(font, parts.display, name_area, SquareBand::kStartShare, SquareBand::kLargest,
                                       SquareBand::kStep, SquareBand::kSmallest);
-      layout.phone = phone_line_in(font, phone, phone_area, SquareBand::kLargest);
+      layout.phone = setting::readable_line_in(font, phone, phone_area, SquareBand::kLargest);
     }
   }
 
@@ -273,7 +268,7 @@ void plan_band(LabelLayout& layout, const TextFonts& font, LabelPreset preset, s
   if (tall && !phone.empty()) {
     const PixelBox bounds = phone_bounds(layout);
     const PixelBox below{bounds.x0, std::max(quiet_zone_bottom(layout), bounds.y0), bounds.x1, bounds.y1};
-    if (below.height() > 0) layout.phone = phone_line_in(font, phone, below, TallBand::kLargest);
+    if (below.height() > 0) layout.phone = setting::readable_line_in(font, phone, below, TallBand::kLargest);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "label/ink_bounds.hpp"
 #include "label/text.hpp"
+#include "text_setting.hpp"
 #include "labelprinter/encoding.hpp"
 
 namespace tovira {
@@ -79,42 +80,6 @@ LabelPlan plan_label(LabelPreset preset, std::uint32_t qr_width, std::uint32_t q
   return plan;
 }
 
-namespace {
-
-// The block the lines are drawn into, before any turn: line i at pen x = 0
-// (right-to-left lines end at the widest line's end) on the baseline
-// i * line_advance + ascender, from the box's corner at the origin.
-RgbaImage draw_name_block(const TextFonts& font, const NameLayout& name) {
-  const bool turned = name.style == NameStyle::TurnedBlock;
-  RgbaImage block(turned ? name.block.height : name.block.width, turned ? name.block.width : name.block.height);
-  const float ascender = ascender_at(font, name.size);
-  const auto ox = static_cast<float>(name.origin_x);
-  const auto oy = static_cast<float>(name.origin_y);
-  for (std::size_t i = 0; i < name.shaped.size(); ++i) {
-    const ShapedName& line = name.shaped[i];
-    const float x = line.line.right_to_left ? name.width - shaped_width(font, line, name.size) : 0.0f;
-    draw_shaped(block, font, line.line, name.size, x + ox,
-                static_cast<float>(i) * name.line_advance + ascender + oy);
-  }
-  return block;
-}
-
-void draw_name(RgbaImage& canvas, const TextFonts& font, const NameLayout& name) {
-  switch (name.style) {
-    case NameStyle::Line:
-      draw_shaped(canvas, font, name.shaped.front().line, name.size, name.pen_x, name.pen_y);
-      return;
-    case NameStyle::Block:
-      labelprinter::overlay(canvas, draw_name_block(font, name), name.block.x, name.block.y);
-      return;
-    case NameStyle::TurnedBlock:
-      labelprinter::overlay(canvas, labelprinter::rotate_quarter_cw(draw_name_block(font, name)), name.block.x,
-                            name.block.y);
-      return;
-  }
-}
-
-}  // namespace
 
 RgbaImage draw_label(const LabelPlan& plan, const QrImage& qr) {
   const LabelLayout& layout = plan.layout;
@@ -131,11 +96,11 @@ RgbaImage draw_label(const LabelPlan& plan, const QrImage& qr) {
   // The name band is set before the code below it; on landscape labels the
   // code comes first and the name column after it.
   const bool turned = layout.name && layout.name->style == NameStyle::TurnedBlock;
-  if (layout.name && !turned) draw_name(canvas, *plan.fonts, *layout.name);
+  if (layout.name && !turned) setting::draw_name(canvas, *plan.fonts, *layout.name);
   place_qr();
-  if (turned) draw_name(canvas, *plan.fonts, *layout.name);
+  if (turned) setting::draw_name(canvas, *plan.fonts, *layout.name);
   // Clear of the code and the name, so the order does not matter.
-  if (layout.phone) draw_name(canvas, *plan.fonts, *layout.phone);
+  if (layout.phone) setting::draw_name(canvas, *plan.fonts, *layout.phone);
   return canvas;
 }
 

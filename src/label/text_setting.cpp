@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "label/label_plan.hpp"
 #include "label/text.hpp"
 #include "labelprinter/numeric.hpp"
 
@@ -30,7 +31,57 @@ std::optional<PixelBox> united(const std::vector<std::optional<PixelBox>>& boxes
   return all;
 }
 
+// The block the lines are drawn into, before any turn: line i at pen x = 0
+// (right-to-left lines end at the widest line's end) on the baseline
+// i * line_advance + ascender, from the box's corner at the origin.
+labelprinter::RgbaImage draw_name_block(const TextFonts& font, const NameLayout& name) {
+  const bool turned = name.style == NameStyle::TurnedBlock;
+  labelprinter::RgbaImage block(turned ? name.block.height : name.block.width,
+                                turned ? name.block.width : name.block.height);
+  const float ascender = ascender_at(font, name.size);
+  const auto ox = static_cast<float>(name.origin_x);
+  const auto oy = static_cast<float>(name.origin_y);
+  for (std::size_t i = 0; i < name.shaped.size(); ++i) {
+    const ShapedName& line = name.shaped[i];
+    const float x = line.line.right_to_left ? name.width - shaped_width(font, line, name.size) : 0.0f;
+    draw_shaped(block, font, line.line, name.size, x + ox,
+                static_cast<float>(i) * name.line_advance + ascender + oy);
+  }
+  return block;
+}
+
 }  // namespace
+
+void draw_name(labelprinter::RgbaImage& canvas, const TextFonts& font, const NameLayout& name) {
+  switch (name.style) {
+    case NameStyle::Line:
+      draw_shaped(canvas, font, name.shaped.front().line, name.size, name.pen_x, name.pen_y);
+      return;
+    case NameStyle::Block:
+      labelprinter::overlay(canvas, draw_name_block(font, name), name.block.x, name.block.y);
+      return;
+    case NameStyle::TurnedBlock:
+      labelprinter::overlay(canvas, labelprinter::rotate_quarter_cw(draw_name_block(font, name)), name.block.x,
+                            name.block.y);
+      return;
+  }
+}
+
+std::optional<NameLayout> readable_line_in(const TextFonts& font, const ShapedName& line, const PixelBox& area,
+                                           float largest) {
+  for (float s = std::fmin(f(area.height()), largest); s >= kSmallestReadableNameSize; s -= 1.0f) {
+    NameLayout set = set_line(font, line, area, 1.0f, s, 1.0f, s);
+    if (set.fits && set.ink && area.contains(*set.ink)) return set;
+  }
+  return std::nullopt;
+}
+
+void move_line(const TextFonts& font, NameLayout& line, std::int64_t dx, std::int64_t dy) {
+  line.pen_x += f(dx);
+  line.pen_y += f(dy);
+  line.ink = shaped_ink(font, line.shaped.front(), line.size, line.pen_x, line.pen_y);
+  line.line_ink = {line.ink};
+}
 
 float widest_line(const TextFonts& font, const std::vector<ShapedName>& lines, float size) {
   float widest = 0.0f;

@@ -11,6 +11,7 @@
 #include "label/ink_bounds.hpp"
 #include "label/label_layout.hpp"
 #include "label/shaped_text.hpp"
+#include "labelprinter/raster.hpp"
 
 namespace tovira::setting {
 
@@ -80,5 +81,18 @@ void fit_size(NameLayout& name, float start, float step, float smallest, Measure
 // false.
 NameLayout set_line(const TextFonts& font, const ShapedName& line, const PixelBox& area, float start_share,
                     float largest, float step, float smallest);
+
+// One line (the phone's) in `area`, as large as fits up to `largest` and
+// never below kSmallestReadableNameSize, its ink inside the area (set_line,
+// size by size); nullopt when it cannot be.
+std::optional<NameLayout> readable_line_in(const TextFonts& font, const ShapedName& line, const PixelBox& area,
+                                           float largest);
+
+// A NameStyle::Line moved by whole pixels, its ink with it.
+void move_line(const TextFonts& font, NameLayout& line, std::int64_t dx, std::int64_t dy);
+
+// Draws a line or block as laid out: a Line straight onto the canvas, a
+// Block drawn apart and laid over it, a TurnedBlock turned a quarter first.
+void draw_name(labelprinter::RgbaImage& canvas, const TextFonts& font, const NameLayout& name);
 
 }  // namespace tovira::setting
