@@ -29,9 +29,9 @@ struct Landscape {
   static constexpr float kLargest = 72.0f;
   static constexpr float kStep = 2.0f;
   static constexpr float kSmallest = 12.0f;
-  // The phone line's size to make room for by setting the name smaller
-  // (2.4 mm, where nearly every name of the readability table reads).
-  static constexpr float kPhoneWanted = 28.0f;
+  // The phone line's size to make room for by setting the name smaller:
+  // 2.5 mm, as on 40 x 40 mm.
+  static constexpr float kPhoneWanted = 30.0f;
 };
 struct TallBand {  // 50 x 70 mm
   static constexpr float kBandShare = 0.18f;
@@ -48,8 +48,9 @@ struct SquareBand {  // 40 x 40 mm
   static constexpr float kStep = 1.0f;
   static constexpr float kSmallest = 10.0f;
   // With a phone line the band's rows: the name's on top, then a gap, then
-  // the phone's in the rest (28 of the 66).
-  static constexpr std::int64_t kNameRows = 36;
+  // the phone's in the rest (30 of the 66: at 28 dots Tesseract misread a
+  // digit of the halved phone line in label_ocr, at 30 none in four numbers).
+  static constexpr std::int64_t kNameRows = 34;
   static constexpr std::int64_t kLineGap = 2;
 };
 
@@ -169,14 +170,12 @@ void plan_landscape(LabelLayout& layout, const TextFonts& font, LabelPreset pres
       [&](float s) { std::tie(grown, fits) = measure(name, s); }, [&] { return fits; });
   const std::int64_t solo_x = (area + kColumnInset) + setting::half_of_positive(room - (grown.height()));
 
-  // The phone goes in as one more turned line, to the left of the last line
-  // of the name, at most as large as the name: the name may shrink for it,
-  // but never below the readable size, and the phone must be readable too.
-  // A few dots of a large name buy a phone of kPhoneWanted first; only
-  // where that cannot be has the phone any readable size.
+  // The phone goes in as one more turned line, to the left of the name's
+  // last line, never larger than the name. The name shrinks for it, size by
+  // size but never below the readable size, until the phone fits at
+  // kPhoneWanted (or at the name's own size, where that is smaller).
   if (!phone.empty() && name.fits && name.size >= kSmallestReadableNameSize) {
     const PixelBox bounds = phone_bounds(layout);
-    for (const float least : {Landscape::kPhoneWanted, kSmallestReadableNameSize})
     for (float s = name.size; s >= kSmallestReadableNameSize; s -= Landscape::kStep) {
       NameLayout shrunk = setting::block_of(NameStyle::TurnedBlock, parts.lines);
       const auto [shrunk_grown, shrunk_fits] = measure(shrunk, s);
@@ -184,7 +183,7 @@ void plan_landscape(LabelLayout& layout, const TextFonts& font, LabelPreset pres
       // The gap between two lines of the name.
       const std::int64_t gap = round_pixels(s * (Landscape::kSpacing - 1.0f));
       const std::int64_t left = room - shrunk_grown.height() - gap;
-      for (float p = std::fmin(s, f(left)); p >= std::fmin(least, s); p -= 1.0f) {
+      for (float p = std::fmin(s, f(left)); p >= std::fmin(Landscape::kPhoneWanted, s); p -= 1.0f) {
         // Placed once its own width is known: the name, the gap and the
         // phone are centred in the column together.
         NameLayout probe = setting::block_of(NameStyle::TurnedBlock, {phone});
