@@ -50,8 +50,7 @@ void sticker(benchmark::State& state) {
 }
 
 void sticker_phone(benchmark::State& state) {
-  for (auto _ : state)
-    benchmark::DoNotOptimize(tovira::compose_sticker(typical_qr(), "Ana", "Lee", "(503) 555-0199"));
+  for (auto _ : state) benchmark::DoNotOptimize(tovira::compose_sticker(typical_qr(), "Ana", "Lee", "(503) 555-0199"));
 }
 
 void encode_label(benchmark::State& state) {

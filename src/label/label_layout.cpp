@@ -189,7 +189,8 @@ void plan_landscape(LabelLayout& layout, const TextFonts& font, LabelPreset pres
         NameLayout probe = setting::block_of(NameStyle::TurnedBlock, {phone});
         const std::int64_t across = setting::measure_block(font, probe, p, Landscape::kSpacing).height();
         if (across > left) continue;
-        const std::int64_t x = (area + kColumnInset) + setting::half_of_positive(room - (shrunk_grown.height() + gap + across));
+        const std::int64_t x =
+            (area + kColumnInset) + setting::half_of_positive(room - (shrunk_grown.height() + gap + across));
         std::optional<NameLayout> line = turned_phone(font, phone, p, x, across, h, bounds);
         if (!line) continue;
         shrunk.fits = true;
@@ -227,8 +228,8 @@ void plan_band(LabelLayout& layout, const TextFonts& font, LabelPreset preset, s
         name, std::fmin(f(band) * TallBand::kStartShare, TallBand::kLargest), TallBand::kStep, TallBand::kSmallest,
         [&](float s) { grown = setting::measure_block(font, name, s, TallBand::kSpacing); },
         [&] {
-          return setting::block_fits(grown, name, name.width <= f(usable) && name.height <= f(band) && name.width != 0.0f,
-                                     usable, band);
+          return setting::block_fits(
+              grown, name, name.width <= f(usable) && name.height <= f(band) && name.width != 0.0f, usable, band);
         });
     setting::set_block(name, grown);
     name.block.x = kMargin + setting::half_of_positive(usable - name.block.width);

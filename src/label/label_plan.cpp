@@ -6,8 +6,8 @@
 
 #include "label/ink_bounds.hpp"
 #include "label/text.hpp"
-#include "text_setting.hpp"
 #include "labelprinter/encoding.hpp"
+#include "text_setting.hpp"
 
 namespace tovira {
 
@@ -79,7 +79,6 @@ LabelPlan plan_label(LabelPreset preset, std::uint32_t qr_width, std::uint32_t q
   plan.fonts = std::move(fonts);
   return plan;
 }
-
 
 RgbaImage draw_label(const LabelPlan& plan, const QrImage& qr) {
   const LabelLayout& layout = plan.layout;

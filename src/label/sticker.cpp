@@ -60,17 +60,15 @@ NameLayout fit_name(const TextFonts& font, const std::vector<ShapedName>& lines,
   setting::fit_size(
       name, kNameLargest, 1.0f, kNameSmallest,
       [&](float s) { grown = setting::measure_block(font, name, s, kNameSpacing); },
-      [&] {
-        return grown.width() <= room_width && grown.height() <= room_height;
-      });
+      [&] { return grown.width() <= room_width && grown.height() <= room_height; });
   setting::set_block(name, grown);
   return name;
 }
 
 }  // namespace
 
-StickerPlan plan_sticker(std::uint32_t qr_width, std::uint32_t qr_height, std::string_view first,
-                         std::string_view last, std::string_view phone, const fonts::FontFinder& finder) {
+StickerPlan plan_sticker(std::uint32_t qr_width, std::uint32_t qr_height, std::string_view first, std::string_view last,
+                         std::string_view phone, const fonts::FontFinder& finder) {
   StickerPlan plan;
   auto fonts = std::make_shared<TextFonts>(load_label_font(), &finder);
   const ShapedName shaped_phone = shape_phone_line(*fonts, phone);
@@ -80,8 +78,7 @@ StickerPlan plan_sticker(std::uint32_t qr_width, std::uint32_t qr_height, std::s
   }
   place_code(plan, qr_width, qr_height, kQrMargin);
   // A scaled image carries its quiet zone; a whole-dot symbol gets 4 modules.
-  const std::int64_t quiet_right =
-      plan.qr.x + plan.qr.width + std::int64_t{kQrQuietZoneModules} * plan.module_dots;
+  const std::int64_t quiet_right = plan.qr.x + plan.qr.width + std::int64_t{kQrQuietZoneModules} * plan.module_dots;
   const std::int64_t left = std::max<std::int64_t>(quiet_right, kQrMargin + kQrSide) + kTextGap;
   const PixelBox column{left, kQrMargin, kTextRight, kQrMargin + kQrSide};
 

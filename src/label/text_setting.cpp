@@ -44,8 +44,7 @@ labelprinter::RgbaImage draw_name_block(const TextFonts& font, const NameLayout&
   for (std::size_t i = 0; i < name.shaped.size(); ++i) {
     const ShapedName& line = name.shaped[i];
     const float x = line.line.right_to_left ? name.width - shaped_width(font, line, name.size) : 0.0f;
-    draw_shaped(block, font, line.line, name.size, x + ox,
-                static_cast<float>(i) * name.line_advance + ascender + oy);
+    draw_shaped(block, font, line.line, name.size, x + ox, static_cast<float>(i) * name.line_advance + ascender + oy);
   }
   return block;
 }
@@ -104,7 +103,8 @@ void place_ink(const TextFonts& font, NameLayout& name) {
       continue;
     }
     const PixelBox b = box->moved(name.origin_x, name.origin_y);
-    name.line_ink.push_back((turned ? PixelBox{bh - b.y1, b.x0, bh - b.y0, b.x1} : b).moved(name.block.x, name.block.y));
+    name.line_ink.push_back(
+        (turned ? PixelBox{bh - b.y1, b.x0, bh - b.y0, b.x1} : b).moved(name.block.x, name.block.y));
   }
   name.ink = united(name.line_ink);
 }

@@ -91,7 +91,8 @@ FitCheck check_fit(std::string_view payload, std::string_view first, std::string
     const QrDensity density = check_qr_print(preset, *side, *side, first, last).density;
     check.presets.emplace_back(preset, density);
     const bool code_only = label_size(preset).family == LabelFamily::QrOnly;
-    const LabelLayout layout = plan_m2_label(fonts, preset, *side, *side, name, code_only ? ShapedName{} : shaped_phone);
+    const LabelLayout layout =
+        plan_m2_label(fonts, preset, *side, *side, name, code_only ? ShapedName{} : shaped_phone);
     const bool small = layout.name && layout.name->size < kSmallestReadableNameSize;
     if (small) check.small_name.push_back(preset);
     const bool no_phone = !code_only && !shaped_phone.empty() && !layout.phone;

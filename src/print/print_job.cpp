@@ -44,8 +44,7 @@ std::expected<void, std::string> print_label(std::string_view address, const QrI
                                              std::string_view phone, labelprinter::Clock& clock,
                                              const JobControl& job) {
   // The job's own plan: its fonts are the worker's, not shared with the window.
-  const labelprinter::RgbaImage label =
-      draw_label(plan_label(preset, qr.width, qr.height, first, last, phone), qr);
+  const labelprinter::RgbaImage label = draw_label(plan_label(preset, qr.width, qr.height, first, last, phone), qr);
   if (job.stop.stop_requested()) return std::unexpected(std::string(kPrintCancelledMessage));
 
   const TransportAddress target = parse_address(address);

@@ -153,21 +153,25 @@ int main(int argc, char** argv) {
   // The phone line of every label that prints it beside a short name, and of
   // the sticker, which prints it in the picture as saved (no printer's dots).
   const auto write_phone = [&](const std::string& file, const RgbaImage& image, const tovira::NameLayout& phone) {
-    if (!phone.ink || !write_png(out / file, halved(framed_line(image, *phone.ink, phone.style == tovira::NameStyle::TurnedBlock)), 150)) {
+    if (!phone.ink ||
+        !write_png(out / file, halved(framed_line(image, *phone.ink, phone.style == tovira::NameStyle::TurnedBlock)),
+                   150)) {
       std::fprintf(stderr, "label_ocr_labels: could not write %s\n", file.c_str());
       return false;
     }
     manifest << "eng\t" << file << '\t' << kPhone << '\n';
     return true;
   };
-  for (const LabelPreset preset : {LabelPreset::Mm50x70, LabelPreset::Mm40x40, LabelPreset::Mm50x30, LabelPreset::Mm40x30}) {
+  for (const LabelPreset preset :
+       {LabelPreset::Mm50x70, LabelPreset::Mm40x40, LabelPreset::Mm50x30, LabelPreset::Mm40x30}) {
     const tovira::LabelPlan plan = tovira::plan_label(preset, qr->width, qr->height, "Ana", "Lee", kPhone);
     const std::string tag = file_tag(preset);
     if (!plan.layout.phone) {
       std::fprintf(stderr, "label_ocr_labels: no phone line planned on %s\n", tag.c_str());
       return 1;
     }
-    if (!write_phone("phone-" + tag + ".png", printed_dots(tovira::draw_label(plan, *qr)), *plan.layout.phone)) return 1;
+    if (!write_phone("phone-" + tag + ".png", printed_dots(tovira::draw_label(plan, *qr)), *plan.layout.phone))
+      return 1;
   }
   const tovira::StickerPlan sticker = tovira::plan_sticker(qr->width, qr->height, "Ana", "Lee", kPhone);
   if (!sticker.phone) {

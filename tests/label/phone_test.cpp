@@ -49,17 +49,15 @@ std::vector<QrImage> codes() {
 
 // A code of the same size that leaves no ink, so only the text shows.
 QrImage blank_like(const QrImage& qr) {
-  return QrImage{qr.width, qr.height, std::vector<labelprinter::Rgba>(std::size_t{qr.width} * qr.height,
-                                                                      labelprinter::kOpaqueWhite)};
+  return QrImage{qr.width, qr.height,
+                 std::vector<labelprinter::Rgba>(std::size_t{qr.width} * qr.height, labelprinter::kOpaqueWhite)};
 }
 
 PixelBox inside_edges(std::int64_t width, std::int64_t height) {
   return {kPhoneEdgeDots, kPhoneEdgeDots, width - kPhoneEdgeDots, height - kPhoneEdgeDots};
 }
 
-bool overlaps(const PixelBox& a, const PixelBox& b) {
-  return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
-}
+bool overlaps(const PixelBox& a, const PixelBox& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
 
 // The code and the white a reader needs around it: 4 modules round a
 // whole-dot symbol; a scaled image carries its own.
@@ -79,8 +77,8 @@ TEST(PhoneLine, EachLabelPrintsItOrSaysItLeavesItOut) {
     LabelPreset preset;
     bool short_name, long_name, no_name;  // whether the phone prints
   } cases[] = {
-      {LabelPreset::Mm50x30, true, false, false},       {LabelPreset::Mm40x30, true, false, false},
-      {LabelPreset::Mm50x70, true, true, true},         {LabelPreset::Mm40x40, true, true, false},
+      {LabelPreset::Mm50x30, true, false, false},        {LabelPreset::Mm40x30, true, false, false},
+      {LabelPreset::Mm50x70, true, true, true},          {LabelPreset::Mm40x40, true, true, false},
       {LabelPreset::Mm25x25QrOnly, false, false, false},
   };
   for (const auto& c : cases) {
@@ -131,8 +129,10 @@ TEST(PhoneLine, TheCodeKeepsItsSizeAndPlaceAndThePhoneKeepsClearOfItTheNameAndTh
         const RgbaImage old = draw_label(without, qr);
         // Every dot of the code and of its quiet zone is as it was.
         const PixelBox code = code_with_quiet_zone(layout.qr, layout.module_dots);
-        for (std::int64_t y = std::max<std::int64_t>(code.y0, 0); y < std::min<std::int64_t>(code.y1, label.height); ++y)
-          for (std::int64_t x = std::max<std::int64_t>(code.x0, 0); x < std::min<std::int64_t>(code.x1, label.width); ++x)
+        for (std::int64_t y = std::max<std::int64_t>(code.y0, 0); y < std::min<std::int64_t>(code.y1, label.height);
+             ++y)
+          for (std::int64_t x = std::max<std::int64_t>(code.x0, 0); x < std::min<std::int64_t>(code.x1, label.width);
+               ++x)
             ASSERT_EQ(label.at(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y))[0],
                       old.at(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y))[0])
                 << "dot " << x << ", " << y;

@@ -45,7 +45,7 @@ struct StickerPlan {
   // without one, and the name absent without a name.
   std::optional<NameLayout> name;
   std::optional<NameLayout> phone;
-  std::u32string missing;  // characters of the name and the phone no font draws
+  std::u32string missing;                  // characters of the name and the phone no font draws
   std::shared_ptr<const TextFonts> fonts;  // null when no text is set
 };
 
@@ -57,9 +57,8 @@ struct StickerPlan {
 // square, whichever reaches further) to 40 dots short of the right edge,
 // within the square's height, so every mark keeps at least
 // kPhoneEdgeDots from the edges.
-StickerPlan plan_sticker(std::uint32_t qr_width, std::uint32_t qr_height, std::string_view first,
-                         std::string_view last, std::string_view phone,
-                         const fonts::FontFinder& finder = fonts::system_font_finder());
+StickerPlan plan_sticker(std::uint32_t qr_width, std::uint32_t qr_height, std::string_view first, std::string_view last,
+                         std::string_view phone, const fonts::FontFinder& finder = fonts::system_font_finder());
 // The sticker raster of the plan, 1050 x 600, for the code `qr` it was made for.
 labelprinter::RgbaImage draw_sticker(const StickerPlan& plan, const QrImage& qr);
 // plan_sticker drawn: with an empty phone exactly compose_sticker(qr).
