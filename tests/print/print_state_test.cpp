@@ -580,7 +580,8 @@ struct StoppableJob {
   std::atomic<bool> ended = false;
 
   PrintFunction function() {
-    return [this](auto, auto, auto, auto, auto, auto, auto, const JobControl& control) -> std::expected<void, std::string> {
+    return [this](auto, auto, auto, auto, auto, auto, auto,
+                  const JobControl& control) -> std::expected<void, std::string> {
       const std::stop_token& stop = control.stop;
       started = true;
       const auto give_up = std::chrono::steady_clock::now() + 10s;
