@@ -100,29 +100,19 @@ PlacedRect scaled(std::uint32_t qr_width, std::uint32_t qr_height, float factor)
                     round_pixels(static_cast<float>(qr_height) * factor)};
 }
 
-// The phone line keeps this far from every edge of the label.
-constexpr std::int64_t kPhoneEdge = kPhoneEdgeDots;
-
-// The label inset by kPhoneEdge on every side.
+// Where the phone line's ink may go: the label inset by kPhoneEdgeDots.
 PixelBox phone_bounds(const LabelLayout& layout) {
-  return {kPhoneEdge, kPhoneEdge, std::int64_t{layout.width} - kPhoneEdge, std::int64_t{layout.height} - kPhoneEdge};
+  return {kPhoneEdgeDots, kPhoneEdgeDots, std::int64_t{layout.width} - kPhoneEdgeDots,
+          std::int64_t{layout.height} - kPhoneEdgeDots};
 }
 
-// The phone as a turned block of one line at size p, placed with its left
-// side at x and centred along the label of height h; nullopt unless the
-// block is at most `across` wide once turned and its ink keeps inside
-// `bounds`.
-std::optional<NameLayout> turned_phone(const TextFonts& font, const ShapedName& phone, float p, std::int64_t x,
-                                       std::int64_t across, std::int64_t h, const PixelBox& bounds) {
+// The phone as a turned block of one line at size p, centred along the
+// label of height h; its place across the column is left to the caller.
+NameLayout turned_phone(const TextFonts& font, const ShapedName& phone, float p, std::int64_t h) {
   NameLayout line = setting::block_of(NameStyle::TurnedBlock, {phone});
-  const PixelBox grown = setting::measure_block(font, line, p, Landscape::kSpacing);
-  if (grown.height() > across || grown.width() > bounds.height()) return std::nullopt;
-  setting::set_block(line, grown);
+  setting::set_block(line, setting::measure_block(font, line, p, Landscape::kSpacing));
   std::swap(line.block.width, line.block.height);
-  line.block.x = x;
   line.block.y = setting::half_of_positive(h - line.block.height);
-  setting::place_ink(font, line);
-  if (!line.ink || !bounds.contains(*line.ink)) return std::nullopt;
   line.fits = true;
   return line;
 }
@@ -168,7 +158,7 @@ void plan_landscape(LabelLayout& layout, const TextFonts& font, LabelPreset pres
   setting::fit_size(
       name, std::fmin(f(h) * Landscape::kStartShare, Landscape::kLargest), Landscape::kStep, Landscape::kSmallest,
       [&](float s) { std::tie(grown, fits) = measure(name, s); }, [&] { return fits; });
-  const std::int64_t solo_x = (area + kColumnInset) + setting::half_of_positive(room - (grown.height()));
+  const std::int64_t solo_x = (area + kColumnInset) + setting::half_of_positive(room - grown.height());
 
   // The phone goes in as one more turned line, to the left of the name's
   // last line, never larger than the name. The name shrinks for it, size by
@@ -184,17 +174,15 @@ void plan_landscape(LabelLayout& layout, const TextFonts& font, LabelPreset pres
       const std::int64_t gap = round_pixels(s * (Landscape::kSpacing - 1.0f));
       const std::int64_t left = room - shrunk_grown.height() - gap;
       for (float p = std::fmin(s, f(left)); p >= std::fmin(Landscape::kPhoneWanted, s); p -= 1.0f) {
-        // Placed once its own width is known: the name, the gap and the
-        // phone are centred in the column together.
-        NameLayout probe = setting::block_of(NameStyle::TurnedBlock, {phone});
-        const std::int64_t across = setting::measure_block(font, probe, p, Landscape::kSpacing).height();
+        NameLayout line = turned_phone(font, phone, p, h);
+        const std::int64_t across = line.block.width;
         if (across > left) continue;
-        const std::int64_t x =
-            (area + kColumnInset) + setting::half_of_positive(room - (shrunk_grown.height() + gap + across));
-        std::optional<NameLayout> line = turned_phone(font, phone, p, x, across, h, bounds);
-        if (!line) continue;
+        // The phone, the gap and the name are centred in the column together.
+        line.block.x = (area + kColumnInset) + setting::half_of_positive(room - (shrunk_grown.height() + gap + across));
+        setting::place_ink(font, line);
+        if (!line.ink || !bounds.contains(*line.ink)) continue;
         shrunk.fits = true;
-        turn(shrunk, shrunk_grown, x + across + gap);
+        turn(shrunk, shrunk_grown, line.block.x + across + gap);
         layout.name = std::move(shrunk);
         layout.phone = std::move(line);
         return;
