@@ -92,7 +92,9 @@ TEST(PhoneLine, EachLabelPrintsItOrSaysItLeavesItOut) {
       const bool left_out = !prints && c.preset != LabelPreset::Mm25x25QrOnly;
       EXPECT_EQ(plan.phone_left_out, left_out);
       EXPECT_EQ(plan.phone_note, left_out ? phone_left_out_message(c.preset, *name.first != '\0') : "");
-      // The plan's other decisions are those of the label without a phone.
+      // The code's check is that of the label without a phone; so are the
+      // name's warnings here, where the name keeps a readable size (or had
+      // none) either way.
       EXPECT_EQ(plan.qr_check, without.qr_check);
       EXPECT_EQ(plan.name_too_small, without.name_too_small);
       EXPECT_EQ(plan.missing_fonts, without.missing_fonts);

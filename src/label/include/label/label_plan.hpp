@@ -85,10 +85,12 @@ LabelPlan plan_label(LabelPreset preset, std::uint32_t qr_width, std::uint32_t q
                      std::string_view last, const fonts::FontFinder& finder = fonts::system_font_finder());
 // The same with the phone line to print (as label_phone_line gives it,
 // "(503) 555-0199"; trimmed here, empty for none, which plans exactly the
-// label above). Where it goes: plan_m2_label. The code's check, the name and
-// its warnings are those of the label without it, except that a landscape
-// name may be set smaller (never below kSmallestReadableNameSize) to make
-// room; characters of the phone no font draws join `missing`.
+// label above). Where it goes: plan_m2_label. The code's check is that of
+// the label without it. The name may be set smaller to make room: on the
+// landscape labels never below kSmallestReadableNameSize; on 40 × 40 mm,
+// where it shares the band, at most 30.6 dots (a name narrower than the
+// label is set at that size, a wider one as small as without the phone).
+// Characters of the phone no font draws join `missing`.
 LabelPlan plan_label(LabelPreset preset, std::uint32_t qr_width, std::uint32_t qr_height, std::string_view first,
                      std::string_view last, std::string_view phone,
                      const fonts::FontFinder& finder = fonts::system_font_finder());
