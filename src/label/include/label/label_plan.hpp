@@ -88,8 +88,8 @@ LabelPlan plan_label(LabelPreset preset, std::uint32_t qr_width, std::uint32_t q
 // label above). Where it goes: plan_m2_label. The code's check is that of
 // the label without it. The name may be set smaller to make room: on the
 // landscape labels never below kSmallestReadableNameSize; on 40 × 40 mm,
-// where it shares the band, at most 30.6 dots (a name narrower than the
-// label is set at that size, a wider one as small as without the phone).
+// where it shares the band, at most 30.6 dots tall, and name_too_small and
+// small_name then judge the name as set there.
 // Characters of the phone no font draws join `missing`.
 LabelPlan plan_label(LabelPreset preset, std::uint32_t qr_width, std::uint32_t qr_height, std::string_view first,
                      std::string_view last, std::string_view phone,
