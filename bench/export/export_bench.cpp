@@ -38,8 +38,19 @@ void compose(benchmark::State& state, LabelPreset preset, const std::string& fir
   for (auto _ : state) benchmark::DoNotOptimize(tovira::compose_m2_label(qr, preset, first, last));
 }
 
+// With the phone line: on the landscape labels the name is fitted again,
+// size by size, to make room for it.
+void compose_phone(benchmark::State& state, LabelPreset preset, const std::string& first, const std::string& last) {
+  const tovira::QrImage& qr = typical_qr();
+  for (auto _ : state) benchmark::DoNotOptimize(tovira::compose_m2_label(qr, preset, first, last, "(503) 555-0199"));
+}
+
 void sticker(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(tovira::compose_sticker(typical_qr()));
+}
+
+void sticker_phone(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(tovira::compose_sticker(typical_qr(), "Ana", "Lee", "(503) 555-0199"));
 }
 
 void encode_label(benchmark::State& state) {
@@ -69,7 +80,14 @@ BENCHMARK_CAPTURE(compose, Mm50x30_telugu, LabelPreset::Mm50x30, "లక్ష�
 BENCHMARK_CAPTURE(compose, Mm50x30_kanji31, LabelPreset::Mm50x30,
                   "東京都千代田区丸の内一丁目二番三号霞が関ビルディング四十五階", "")
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(compose_phone, Mm50x30, LabelPreset::Mm50x30, "Ana", "Lee")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(compose_phone, Mm50x70, LabelPreset::Mm50x70, "Ana", "Lee")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(compose_phone, Mm40x40, LabelPreset::Mm40x40, "Ana", "Lee")->Unit(benchmark::kMillisecond);
+// Set below the readable size already: the phone is left out without a try.
+BENCHMARK_CAPTURE(compose_phone, Mm50x30_long_name, LabelPreset::Mm50x30, kLongName, kLongName)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(sticker)->Unit(benchmark::kMillisecond);
+BENCHMARK(sticker_phone)->Unit(benchmark::kMillisecond);
 BENCHMARK(encode_label)->Unit(benchmark::kMillisecond);
 BENCHMARK(encode_version_40)->Unit(benchmark::kMillisecond);
 

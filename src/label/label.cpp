@@ -85,6 +85,11 @@ RgbaImage compose_m2_label(const QrImage& qr, LabelPreset preset, std::string_vi
   return draw_label(plan_label(preset, qr.width, qr.height, first, last, finder), qr);
 }
 
+RgbaImage compose_m2_label(const QrImage& qr, LabelPreset preset, std::string_view first, std::string_view last,
+                           std::string_view phone, const fonts::FontFinder& finder) {
+  return draw_label(plan_label(preset, qr.width, qr.height, first, last, phone, finder), qr);
+}
+
 std::u32string characters_without_font(std::string_view first, std::string_view last,
                                       const fonts::FontFinder& finder) {
   const TextFonts fonts(load_label_font(), &finder);

@@ -4,15 +4,19 @@
 #include <cmath>
 #include <tuple>
 
+#include "label/label_plan.hpp"
 #include "label/text.hpp"
 #include "labelprinter/numeric.hpp"
+#include "text/white_space.hpp"
+#include "text_setting.hpp"
 
 namespace tovira {
 
 namespace {
 
 using labelprinter::round_saturating;
-using labelprinter::saturating_cast;
+using setting::f;
+using setting::half_floor;
 
 constexpr std::int64_t kMargin = 10;       // around the QR area and the name band
 constexpr std::int64_t kColumnInset = 5;   // landscape name column, each side
@@ -25,6 +29,9 @@ struct Landscape {
   static constexpr float kLargest = 72.0f;
   static constexpr float kStep = 2.0f;
   static constexpr float kSmallest = 12.0f;
+  // The phone line's size to make room for by setting the name smaller:
+  // 2.5 mm, as on 40 x 40 mm.
+  static constexpr float kPhoneWanted = 30.0f;
 };
 struct TallBand {  // 50 x 70 mm
   static constexpr float kBandShare = 0.18f;
@@ -40,19 +47,14 @@ struct SquareBand {  // 40 x 40 mm
   static constexpr float kLargest = 48.0f;
   static constexpr float kStep = 1.0f;
   static constexpr float kSmallest = 10.0f;
+  // With a phone line the band's rows: the name's on top, then a gap, then
+  // the phone's in the rest (30 of the 66: at 28 dots Tesseract misread a
+  // digit of the halved phone line in label_ocr, at 30 none in four numbers).
+  static constexpr std::int64_t kNameRows = 34;
+  static constexpr std::int64_t kLineGap = 2;
 };
 
 std::uint32_t round_pixels(float v) { return round_saturating<std::uint32_t>(v); }
-
-// Halves a difference rounding down, a negative difference counting as zero.
-std::int64_t half_of_positive(std::int64_t difference) { return std::max<std::int64_t>(difference, 0) / 2; }
-
-// Floor of a / 2 for either sign.
-std::int64_t half_floor(std::int64_t difference) {
-  return difference >= 0 ? difference / 2 : -((-difference + 1) / 2);
-}
-
-float f(std::int64_t v) { return static_cast<float>(v); }
 
 // The square the code goes into: today's QR box. Landscape labels keep it
 // against the left margin, centred vertically; the band labels centre it
@@ -98,106 +100,25 @@ PlacedRect scaled(std::uint32_t qr_width, std::uint32_t qr_height, float factor)
                     round_pixels(static_cast<float>(qr_height) * factor)};
 }
 
-float widest_line(const TextFonts& font, const std::vector<ShapedName>& lines, float size) {
-  float widest = 0.0f;
-  for (const ShapedName& line : lines) widest = std::max(widest, shaped_width(font, line, size));
-  return widest;
+// Where the phone line's ink may go: the label inset by kPhoneEdgeDots.
+PixelBox phone_bounds(const LabelLayout& layout) {
+  return {kPhoneEdgeDots, kPhoneEdgeDots, std::int64_t{layout.width} - kPhoneEdgeDots,
+          std::int64_t{layout.height} - kPhoneEdgeDots};
 }
 
-// Size of the ascender-to-descender box a NameLayout's lines are drawn in.
-std::pair<std::uint32_t, std::uint32_t> block_pixels(const NameLayout& name) {
-  const auto side = [](float v) { return saturating_cast<std::uint32_t>(std::ceil(v)) + 1; };
-  return {side(name.width), side(name.height)};
-}
-
-// Each line's ink with the box's top-left corner at (0, 0): line i starts
-// at x = 0 (right-to-left lines end at the widest line's end) on the
-// baseline i * line_advance + ascender.
-std::vector<std::optional<PixelBox>> each_line_ink(const TextFonts& font, const NameLayout& name) {
-  std::vector<std::optional<PixelBox>> boxes;
-  const float ascender = ascender_at(font, name.size);
-  for (std::size_t i = 0; i < name.shaped.size(); ++i) {
-    const ShapedName& line = name.shaped[i];
-    const float x = line.line.right_to_left ? name.width - shaped_width(font, line, name.size) : 0.0f;
-    boxes.push_back(shaped_ink(font, line, name.size, x, static_cast<float>(i) * name.line_advance + ascender));
-  }
-  return boxes;
-}
-
-std::optional<PixelBox> united(const std::vector<std::optional<PixelBox>>& boxes) {
-  std::optional<PixelBox> all;
-  for (const std::optional<PixelBox>& box : boxes)
-    if (box) all = all ? all->united(*box) : *box;
-  return all;
-}
-
-std::optional<PixelBox> lines_ink(const TextFonts& font, const NameLayout& name) {
-  return united(each_line_ink(font, name));
-}
-
-// Block styles: where the lines' ink lands on the label, once the block is
-// placed (and turned: (x, y) in a block of height bh goes to (bh - 1 - y, x)).
-void place_ink(const TextFonts& font, NameLayout& name) {
-  const bool turned = name.style == NameStyle::TurnedBlock;
-  const std::int64_t bh = turned ? name.block.width : name.block.height;  // before the turn
-  for (const std::optional<PixelBox>& box : each_line_ink(font, name)) {
-    if (!box) {
-      name.line_ink.emplace_back();
-      continue;
-    }
-    const PixelBox b = box->moved(name.origin_x, name.origin_y);
-    name.line_ink.push_back((turned ? PixelBox{bh - b.y1, b.x0, bh - b.y0, b.x1} : b).moved(name.block.x, name.block.y));
-  }
-  name.ink = united(name.line_ink);
-}
-
-// The block a NameLayout's lines are drawn into: the ascender-to-descender
-// box grown by the ink that reaches beyond it, in the box's coordinates.
-PixelBox block_box(const TextFonts& font, const NameLayout& name) {
-  const auto [width, height] = block_pixels(name);
-  const PixelBox box{0, 0, width, height};
-  const std::optional<PixelBox> ink = lines_ink(font, name);
-  return ink ? box.united(*ink) : box;
-}
-
-// Whether a block fits an area of room_width x room_height: the box as
-// the layout has always judged it (`nominal`), and, where ink reaches beyond
-// the box, the grown block too. A box that does not reach past the area
-// keeps today's decision, so names whose ink stays inside it are set as
-// before.
-bool block_fits(const PixelBox& grown, const NameLayout& name, bool nominal, std::int64_t room_width,
-                std::int64_t room_height) {
-  const auto [width, height] = block_pixels(name);
-  return nominal && grown.width() <= std::max<std::int64_t>(width, room_width) &&
-         grown.height() <= std::max<std::int64_t>(height, room_height);
-}
-
-// Tries sizes from `start` down by `step` while they are at least `smallest`;
-// the first one `fits` accepts is kept, otherwise the smallest is used anyway.
-// Sizes are arithmetic on the lines shaped once: nothing is reshaped.
-template <class Measure, class Fits>
-void fit_size(NameLayout& name, float start, float step, float smallest, Measure measure, Fits fits) {
-  for (float s = start; s >= smallest; s -= step) {
-    measure(s);
-    if (fits()) {
-      name.fits = true;
-      return;
-    }
-  }
-  measure(smallest);
-  name.fits = false;
-}
-
-// Block styles: the block grown by its ink, with the box's corner inside it.
-void set_block(NameLayout& name, const PixelBox& grown) {
-  name.origin_x = -grown.x0;
-  name.origin_y = -grown.y0;
-  name.block.width = static_cast<std::uint32_t>(grown.width());
-  name.block.height = static_cast<std::uint32_t>(grown.height());
+// The phone as a turned block of one line at size p, centred along the
+// label of height h; its place across the column is left to the caller.
+NameLayout turned_phone(const TextFonts& font, const ShapedName& phone, float p, std::int64_t h) {
+  NameLayout line = setting::block_of(NameStyle::TurnedBlock, {phone});
+  setting::set_block(line, setting::measure_block(font, line, p, Landscape::kSpacing));
+  std::swap(line.block.width, line.block.height);
+  line.block.y = setting::half_of_positive(h - line.block.height);
+  line.fits = true;
+  return line;
 }
 
 void plan_landscape(LabelLayout& layout, const TextFonts& font, LabelPreset preset, std::uint32_t qr_width,
-                    std::uint32_t qr_height, const ShapedNameParts& parts) {
+                    std::uint32_t qr_height, const ShapedNameParts& parts, const ShapedName& phone) {
   const std::int64_t w = layout.width;
   const std::int64_t h = layout.height;
   const bool with_name = !parts.lines.empty() && label_size(preset).family == LabelFamily::Landscape;
@@ -211,40 +132,75 @@ void plan_landscape(LabelLayout& layout, const TextFonts& font, LabelPreset pres
         std::fmin(std::fmin(f(box) / static_cast<float>(qr_width), f(box) / static_cast<float>(qr_height)), 1.0f);
     layout.qr = scaled(qr_width, qr_height, factor);
     layout.qr.x = kMargin;
-    layout.qr.y = half_floor(h - layout.qr.height);
+    layout.qr.y = setting::half_floor(h - layout.qr.height);
   }
   if (!with_name) return;
 
-  NameLayout name;
-  name.style = NameStyle::TurnedBlock;
-  name.shaped = parts.lines;
-  for (const ShapedName& line : name.shaped) name.lines.push_back(line.text);
-  const auto count = static_cast<std::uint32_t>(name.lines.size());
   const std::int64_t room = column - 2 * kColumnInset;  // block height once turned across the column
+  // The name's block at size s, before the turn, and whether it fits the column.
+  const auto measure = [&](NameLayout& name, float s) {
+    const PixelBox grown = setting::measure_block(font, name, s, Landscape::kSpacing);
+    // Before the turn the block runs along the label (h) and across the column (room).
+    return std::pair{grown, setting::block_fits(grown, name, name.height <= f(room) && name.width <= f(h), h, room)};
+  };
+  // A quarter turn swaps the block's sides; it is centred along the label.
+  const auto turn = [&](NameLayout& name, const PixelBox& grown, std::int64_t x) {
+    setting::set_block(name, grown);
+    std::swap(name.block.width, name.block.height);
+    name.block.x = x;
+    name.block.y = setting::half_of_positive(h - name.block.height);
+    setting::place_ink(font, name);
+  };
+
+  NameLayout name = setting::block_of(NameStyle::TurnedBlock, parts.lines);
   PixelBox grown;
-  fit_size(
+  bool fits = false;
+  setting::fit_size(
       name, std::fmin(f(h) * Landscape::kStartShare, Landscape::kLargest), Landscape::kStep, Landscape::kSmallest,
-      [&](float s) {
-        name.size = s;
-        name.width = widest_line(font, name.shaped, s);
-        const MultilineMetrics m = multiline_metrics(font, s, Landscape::kSpacing, count);
-        name.line_advance = m.line_advance;
-        name.height = m.block_height;
-        grown = block_box(font, name);
-      },
-      // Before the turn the block runs along the label (h) and across the column (room).
-      [&] { return block_fits(grown, name, name.height <= f(room) && name.width <= f(h), h, room); });
-  set_block(name, grown);
-  // A quarter turn swaps the sides.
-  std::swap(name.block.width, name.block.height);
-  name.block.x = (area + kColumnInset) + half_of_positive(room - name.block.width);
-  name.block.y = half_of_positive(h - name.block.height);
-  place_ink(font, name);
+      [&](float s) { std::tie(grown, fits) = measure(name, s); }, [&] { return fits; });
+  const std::int64_t solo_x = (area + kColumnInset) + setting::half_of_positive(room - grown.height());
+
+  // The phone goes in as one more turned line, to the left of the name's
+  // last line, never larger than the name. The name shrinks for it, size by
+  // size but never below the readable size, until the phone fits at
+  // kPhoneWanted (or at the name's own size, where that is smaller).
+  if (!phone.empty() && name.fits && name.size >= kSmallestReadableNameSize) {
+    const PixelBox bounds = phone_bounds(layout);
+    for (float s = name.size; s >= kSmallestReadableNameSize; s -= Landscape::kStep) {
+      NameLayout shrunk = setting::block_of(NameStyle::TurnedBlock, parts.lines);
+      const auto [shrunk_grown, shrunk_fits] = measure(shrunk, s);
+      if (!shrunk_fits) continue;
+      // The gap between two lines of the name.
+      const std::int64_t gap = round_pixels(s * (Landscape::kSpacing - 1.0f));
+      const std::int64_t left = room - shrunk_grown.height() - gap;
+      for (float p = std::fmin(s, f(left)); p >= std::fmin(Landscape::kPhoneWanted, s); p -= 1.0f) {
+        NameLayout line = turned_phone(font, phone, p, h);
+        const std::int64_t across = line.block.width;
+        if (across > left) continue;
+        // The phone, the gap and the name are centred in the column together.
+        line.block.x = (area + kColumnInset) + setting::half_of_positive(room - (shrunk_grown.height() + gap + across));
+        setting::place_ink(font, line);
+        if (!line.ink || !bounds.contains(*line.ink)) continue;
+        shrunk.fits = true;
+        turn(shrunk, shrunk_grown, line.block.x + across + gap);
+        layout.name = std::move(shrunk);
+        layout.phone = std::move(line);
+        return;
+      }
+    }
+  }
+  turn(name, grown, solo_x);
   layout.name = std::move(name);
 }
 
+// Where the code's quiet zone ends below it: 4 modules under a whole-dot
+// symbol; a scaled image carries its own.
+std::int64_t quiet_zone_bottom(const LabelLayout& layout) {
+  return layout.qr.y + layout.qr.height + std::int64_t{kQrQuietZoneModules} * layout.module_dots;
+}
+
 void plan_band(LabelLayout& layout, const TextFonts& font, LabelPreset preset, std::uint32_t qr_width,
-               std::uint32_t qr_height, const ShapedNameParts& parts) {
+               std::uint32_t qr_height, const ShapedNameParts& parts, const ShapedName& phone) {
   const std::int64_t w = layout.width;
   const std::int64_t h = layout.height;
   const bool tall = label_size(preset).family == LabelFamily::TallBand;
@@ -254,85 +210,54 @@ void plan_band(LabelLayout& layout, const TextFonts& font, LabelPreset preset, s
   const std::int64_t usable = w - 2 * kMargin;
 
   if (with_band && tall) {
-    NameLayout name;
-    name.style = NameStyle::Block;
-    name.shaped = parts.lines;
-    for (const ShapedName& line : name.shaped) name.lines.push_back(line.text);
-    const auto count = static_cast<std::uint32_t>(name.lines.size());
+    NameLayout name = setting::block_of(NameStyle::Block, parts.lines);
     PixelBox grown;
-    fit_size(
+    setting::fit_size(
         name, std::fmin(f(band) * TallBand::kStartShare, TallBand::kLargest), TallBand::kStep, TallBand::kSmallest,
-        [&](float s) {
-          name.size = s;
-          name.width = widest_line(font, name.shaped, s);
-          const MultilineMetrics m = multiline_metrics(font, s, TallBand::kSpacing, count);
-          name.line_advance = m.line_advance;
-          name.height = m.block_height;
-          grown = block_box(font, name);
-        },
+        [&](float s) { grown = setting::measure_block(font, name, s, TallBand::kSpacing); },
         [&] {
-          return block_fits(grown, name, name.width <= f(usable) && name.height <= f(band) && name.width != 0.0f,
-                            usable, band);
+          return setting::block_fits(
+              grown, name, name.width <= f(usable) && name.height <= f(band) && name.width != 0.0f, usable, band);
         });
-    set_block(name, grown);
-    name.block.x = kMargin + half_of_positive(usable - name.block.width);
-    name.block.y = kMargin + half_of_positive(band - name.block.height);
-    place_ink(font, name);
+    setting::set_block(name, grown);
+    name.block.x = kMargin + setting::half_of_positive(usable - name.block.width);
+    name.block.y = kMargin + setting::half_of_positive(band - name.block.height);
+    setting::place_ink(font, name);
     layout.name = std::move(name);
   } else if (with_band) {
-    NameLayout name;
-    name.style = NameStyle::Line;
-    name.shaped = {parts.display};
-    name.lines = {parts.display.text};
     const PixelBox area{kMargin, kMargin, kMargin + usable, kMargin + band};
-    std::optional<PixelBox> ink;
-    const auto pen = [&] {
-      // Centred across the label, its ascender-to-descender box centred in
-      // the band; not rounded, the rasteriser honours fractions.
-      name.pen_x = (f(usable) - name.width) * 0.5f + f(kMargin);
-      name.pen_y = ascender_at(font, name.size) + ((f(band) - name.size) * 0.5f + f(kMargin));
-    };
-    fit_size(
-        name, std::fmin(f(band) * SquareBand::kStartShare, SquareBand::kLargest), SquareBand::kStep,
-        SquareBand::kSmallest,
-        [&](float s) {
-          name.size = s;
-          name.width = shaped_width(font, name.shaped.front(), s);
-          name.height = multiline_metrics(font, s, 1.0f, 1).block_height;
-          name.line_advance = s;
-          pen();
-          ink = shaped_ink(font, name.shaped.front(), s, name.pen_x, name.pen_y);
-        },
-        [&] {
-          return name.size <= f(band) && name.width <= f(usable) &&
-                 (!ink || (ink->width() <= area.width() && ink->height() <= area.height()));
-        });
-    // Ink that would cross the band's edge where it is set today is moved,
-    // by whole pixels, to the band's middle on that axis.
-    if (ink && name.fits && !area.contains(*ink)) {
-      const auto shift = [](std::int64_t lo, std::int64_t hi, std::int64_t ink_lo, std::int64_t ink_hi) {
-        return ink_lo >= lo && ink_hi <= hi ? std::int64_t{0} : half_floor((lo + hi) - (ink_lo + ink_hi));
-      };
-      const std::int64_t dx = shift(area.x0, area.x1, ink->x0, ink->x1);
-      const std::int64_t dy = shift(area.y0, area.y1, ink->y0, ink->y1);
-      name.pen_x += f(dx);
-      name.pen_y += f(dy);
-      ink = shaped_ink(font, name.shaped.front(), name.size, name.pen_x, name.pen_y);
+    if (phone.empty()) {
+      layout.name = setting::set_line(font, parts.display, area, SquareBand::kStartShare, SquareBand::kLargest,
+                                      SquareBand::kStep, SquareBand::kSmallest);
+    } else {
+      // The band holds two lines: the name over the phone.
+      const std::int64_t split = area.y0 + SquareBand::kNameRows;
+      const PixelBox name_area{area.x0, area.y0, area.x1, split};
+      const PixelBox bounds = phone_bounds(layout);
+      const PixelBox phone_area{bounds.x0, split + SquareBand::kLineGap, bounds.x1, area.y1};
+      layout.name = setting::set_line(font, parts.display, name_area, SquareBand::kStartShare, SquareBand::kLargest,
+                                      SquareBand::kStep, SquareBand::kSmallest);
+      layout.phone = setting::readable_line_in(font, phone, phone_area, SquareBand::kLargest);
     }
-    name.ink = ink;
-    name.line_ink = {ink};
-    layout.name = std::move(name);
   }
 
   layout.qr_box = box_for(preset, with_band);
-  if (place_whole_dots(layout, qr_width, qr_height)) return;
-  const std::int64_t top = with_band ? band + kMargin + kBandGap : kMargin;
-  const std::int64_t available_height = std::max<std::int64_t>(h - top - kMargin, 0);
-  // Enlarged as well as reduced, to fill the space below the band.
-  const float factor = std::fmin(f(usable) / static_cast<float>(qr_width), f(available_height) / static_cast<float>(qr_height));
-  layout.qr = scaled(qr_width, qr_height, factor);
-  layout.qr.x = half_floor(w - layout.qr.width);
-  layout.qr.y = top;
+  if (!place_whole_dots(layout, qr_width, qr_height)) {
+    const std::int64_t top = with_band ? band + kMargin + kBandGap : kMargin;
+    const std::int64_t available_height = std::max<std::int64_t>(h - top - kMargin, 0);
+    // Enlarged as well as reduced, to fill the space below the band.
+    const float factor =
+        std::fmin(f(usable) / static_cast<float>(qr_width), f(available_height) / static_cast<float>(qr_height));
+    layout.qr = scaled(qr_width, qr_height, factor);
+    layout.qr.x = setting::half_floor(w - layout.qr.width);
+    layout.qr.y = top;
+  }
+  // 50 x 70 mm: the phone in the white below the code, wherever the code ends.
+  if (tall && !phone.empty()) {
+    const PixelBox bounds = phone_bounds(layout);
+    const PixelBox below{bounds.x0, std::max(quiet_zone_bottom(layout), bounds.y0), bounds.x1, bounds.y1};
+    if (below.height() > 0) layout.phone = setting::readable_line_in(font, phone, below, TallBand::kLargest);
+  }
 }
 
 }  // namespace
@@ -417,22 +342,38 @@ ShapedNameParts shape_name_parts(const TextFonts& font, std::string_view first, 
   return parts;
 }
 
+ShapedName shape_phone_line(const TextFonts& font, std::string_view phone) {
+  const std::string_view trimmed = trim(phone);
+  return trimmed.empty() ? ShapedName{} : shape_name(font, trimmed);
+}
+
 LabelLayout plan_m2_label(const TextFonts& font, LabelPreset preset, std::uint32_t qr_width, std::uint32_t qr_height,
-                          const ShapedNameParts& name) {
+                          const ShapedNameParts& name, const ShapedName& phone) {
   LabelLayout layout;
   std::tie(layout.width, layout.height) = label_pixels(preset);
   switch (label_size(preset).family) {
     case LabelFamily::Landscape:
-    case LabelFamily::QrOnly: plan_landscape(layout, font, preset, qr_width, qr_height, name); break;
+    case LabelFamily::QrOnly: plan_landscape(layout, font, preset, qr_width, qr_height, name, phone); break;
     case LabelFamily::TallBand:
-    case LabelFamily::SquareBand: plan_band(layout, font, preset, qr_width, qr_height, name); break;
+    case LabelFamily::SquareBand: plan_band(layout, font, preset, qr_width, qr_height, name, phone); break;
   }
   return layout;
 }
 
 LabelLayout plan_m2_label(const TextFonts& font, LabelPreset preset, std::uint32_t qr_width, std::uint32_t qr_height,
+                          const ShapedNameParts& name) {
+  return plan_m2_label(font, preset, qr_width, qr_height, name, ShapedName{});
+}
+
+LabelLayout plan_m2_label(const TextFonts& font, LabelPreset preset, std::uint32_t qr_width, std::uint32_t qr_height,
                           std::string_view first, std::string_view last) {
-  // Only the labels that draw a name need it shaped.
+  return plan_m2_label(font, preset, qr_width, qr_height, first, last, {});
+}
+
+LabelLayout plan_m2_label(const TextFonts& font, LabelPreset preset, std::uint32_t qr_width, std::uint32_t qr_height,
+                          std::string_view first, std::string_view last, std::string_view phone) {
+  // Only the labels that draw a name need it shaped, and the phone only
+  // where a label may print it.
   const LabelFamily family = label_size(preset).family;
   ShapedNameParts name;
   if (family == LabelFamily::SquareBand) {
@@ -440,7 +381,8 @@ LabelLayout plan_m2_label(const TextFonts& font, LabelPreset preset, std::uint32
   } else if (family != LabelFamily::QrOnly) {
     for (const std::string& line : name_lines(first, last)) name.lines.push_back(shape_name(font, line));
   }
-  return plan_m2_label(font, preset, qr_width, qr_height, name);
+  const ShapedName shaped_phone = family == LabelFamily::QrOnly ? ShapedName{} : shape_phone_line(font, phone);
+  return plan_m2_label(font, preset, qr_width, qr_height, name, shaped_phone);
 }
 
 }  // namespace tovira

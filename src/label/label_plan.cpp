@@ -2,10 +2,12 @@
 
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 #include "label/ink_bounds.hpp"
 #include "label/text.hpp"
 #include "labelprinter/encoding.hpp"
+#include "text_setting.hpp"
 
 namespace tovira {
 
@@ -23,8 +25,28 @@ std::string small_name_warning(float size) {
          " mm tall on this label and may be hard to read; a larger label or a shorter name prints it bigger.";
 }
 
+std::string phone_left_out_message(LabelPreset preset, bool named) {
+  std::vector<std::string_view> printing;
+  for (const LabelSizeRow& row : kLabelSizes) {
+    const bool prints = row.family == LabelFamily::TallBand || (named && row.family == LabelFamily::SquareBand);
+    if (prints && row.preset != preset) printing.push_back(row.size_text);
+  }
+  std::string text = "The phone number does not fit on " + std::string(size_text(preset)) +
+                     (named ? " beside the name; " : " without a name; ");
+  for (std::size_t i = 0; i < printing.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += printing[i];
+  }
+  return text + (printing.empty() ? "the sticker prints it." : " and the sticker print it.");
+}
+
 LabelPlan plan_label(LabelPreset preset, std::uint32_t qr_width, std::uint32_t qr_height, std::string_view first,
                      std::string_view last, const fonts::FontFinder& finder) {
+  return plan_label(preset, qr_width, qr_height, first, last, {}, finder);
+}
+
+LabelPlan plan_label(LabelPreset preset, std::uint32_t qr_width, std::uint32_t qr_height, std::string_view first,
+                     std::string_view last, std::string_view phone, const fonts::FontFinder& finder) {
   LabelPlan plan;
   plan.preset = preset;
   // Parsed per plan: a parsed face is not safe to share between the UI
@@ -41,53 +63,22 @@ LabelPlan plan_label(LabelPreset preset, std::uint32_t qr_width, std::uint32_t q
     for (const std::string& line : name_lines(first, last)) parts.lines.push_back(shape_name(*fonts, line));
     for (const ShapedName& line : parts.lines) plan.missing += line.line.missing;
   }
-  plan.layout = plan_m2_label(*fonts, preset, qr_width, qr_height, parts);
+  const ShapedName shaped_phone = family == LabelFamily::QrOnly ? ShapedName{} : shape_phone_line(*fonts, phone);
+  plan.missing += shaped_phone.line.missing;
+  plan.layout = plan_m2_label(*fonts, preset, qr_width, qr_height, parts, shaped_phone);
   plan.qr_check = check_qr_print(preset, qr_width, qr_height, first, last);
   plan.missing_fonts = fonts::missing_font_message(plan.missing);
   if (plan.layout.name && plan.layout.name->size < kSmallestReadableNameSize) {
     plan.name_too_small = true;
     plan.small_name = small_name_warning(plan.layout.name->size);
   }
+  if (!shaped_phone.empty() && !plan.layout.phone) {
+    plan.phone_left_out = true;
+    plan.phone_note = phone_left_out_message(preset, plan.layout.name.has_value());
+  }
   plan.fonts = std::move(fonts);
   return plan;
 }
-
-namespace {
-
-// The block the lines are drawn into, before any turn: line i at pen x = 0
-// (right-to-left lines end at the widest line's end) on the baseline
-// i * line_advance + ascender, from the box's corner at the origin.
-RgbaImage draw_name_block(const TextFonts& font, const NameLayout& name) {
-  const bool turned = name.style == NameStyle::TurnedBlock;
-  RgbaImage block(turned ? name.block.height : name.block.width, turned ? name.block.width : name.block.height);
-  const float ascender = ascender_at(font, name.size);
-  const auto ox = static_cast<float>(name.origin_x);
-  const auto oy = static_cast<float>(name.origin_y);
-  for (std::size_t i = 0; i < name.shaped.size(); ++i) {
-    const ShapedName& line = name.shaped[i];
-    const float x = line.line.right_to_left ? name.width - shaped_width(font, line, name.size) : 0.0f;
-    draw_shaped(block, font, line.line, name.size, x + ox,
-                static_cast<float>(i) * name.line_advance + ascender + oy);
-  }
-  return block;
-}
-
-void draw_name(RgbaImage& canvas, const TextFonts& font, const NameLayout& name) {
-  switch (name.style) {
-    case NameStyle::Line:
-      draw_shaped(canvas, font, name.shaped.front().line, name.size, name.pen_x, name.pen_y);
-      return;
-    case NameStyle::Block:
-      labelprinter::overlay(canvas, draw_name_block(font, name), name.block.x, name.block.y);
-      return;
-    case NameStyle::TurnedBlock:
-      labelprinter::overlay(canvas, labelprinter::rotate_quarter_cw(draw_name_block(font, name)), name.block.x,
-                            name.block.y);
-      return;
-  }
-}
-
-}  // namespace
 
 RgbaImage draw_label(const LabelPlan& plan, const QrImage& qr) {
   const LabelLayout& layout = plan.layout;
@@ -104,9 +95,11 @@ RgbaImage draw_label(const LabelPlan& plan, const QrImage& qr) {
   // The name band is set before the code below it; on landscape labels the
   // code comes first and the name column after it.
   const bool turned = layout.name && layout.name->style == NameStyle::TurnedBlock;
-  if (layout.name && !turned) draw_name(canvas, *plan.fonts, *layout.name);
+  if (layout.name && !turned) setting::draw_name(canvas, *plan.fonts, *layout.name);
   place_qr();
-  if (turned) draw_name(canvas, *plan.fonts, *layout.name);
+  if (turned) setting::draw_name(canvas, *plan.fonts, *layout.name);
+  // Clear of the code and the name, so the order does not matter.
+  if (layout.phone) setting::draw_name(canvas, *plan.fonts, *layout.phone);
   return canvas;
 }
 

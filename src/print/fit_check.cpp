@@ -24,9 +24,10 @@ std::string bytes_text(std::size_t bytes) { return std::to_string(bytes) + (byte
 }  // namespace
 
 std::string fit_line(std::size_t bytes, std::span<const FitEntry> entries) {
-  std::vector<std::string_view> fine, dense, refused, small;
+  std::vector<std::string_view> fine, dense, refused, small, no_phone;
   for (const FitEntry& entry : entries) {
     if (entry.small_name && entry.density != QrDensity::TooDense) small.push_back(entry.name);
+    if (entry.phone_left_out && entry.density != QrDensity::TooDense) no_phone.push_back(entry.name);
     switch (entry.density) {
       case QrDensity::Fine: (entry.small_name ? dense : fine).push_back(entry.name); break;
       case QrDensity::Dense: dense.push_back(entry.name); break;
@@ -41,6 +42,7 @@ std::string fit_line(std::size_t bytes, std::span<const FitEntry> entries) {
   for (std::size_t i = 0; i < parts.size(); ++i) line += (i == 0 ? " \u00b7 " : "; ") + parts[i];
   line += ".";
   if (!small.empty()) line += " The name is too small to read on " + joined(small) + ".";
+  if (!no_phone.empty()) line += " The phone number does not fit on " + joined(no_phone) + ".";
   return line;
 }
 
@@ -53,13 +55,26 @@ QrDensity FitCheck::density(LabelPreset preset) const {
 
 bool FitCheck::name_too_small(LabelPreset preset) const { return std::ranges::find(small_name, preset) != small_name.end(); }
 
+bool FitCheck::leaves_phone_out(LabelPreset preset) const {
+  return std::ranges::find(phone_left_out, preset) != phone_left_out.end();
+}
+
 std::string label_size_text(LabelPreset preset) { return std::string(size_text(preset)); }
 
 FitCheck check_fit(std::string_view payload, std::string_view first, std::string_view last) {
-  return check_fit(payload, first, last, fonts::system_font_finder());
+  return check_fit(payload, first, last, {}, fonts::system_font_finder());
 }
 
 FitCheck check_fit(std::string_view payload, std::string_view first, std::string_view last,
+                   const fonts::FontFinder& finder) {
+  return check_fit(payload, first, last, {}, finder);
+}
+
+FitCheck check_fit(std::string_view payload, std::string_view first, std::string_view last, std::string_view phone) {
+  return check_fit(payload, first, last, phone, fonts::system_font_finder());
+}
+
+FitCheck check_fit(std::string_view payload, std::string_view first, std::string_view last, std::string_view phone,
                    const fonts::FontFinder& finder) {
   FitCheck check;
   const std::optional<std::uint32_t> side = qr_image_side(payload);
@@ -70,14 +85,19 @@ FitCheck check_fit(std::string_view payload, std::string_view first, std::string
   // The name shaped once; each label's size for it is arithmetic on that.
   const TextFonts fonts(load_label_font(), &finder);
   const ShapedNameParts name = shape_name_parts(fonts, first, last);
+  const ShapedName shaped_phone = shape_phone_line(fonts, phone);
   std::vector<FitEntry> entries;
   for (const LabelPreset preset : kAllLabelPresets) {
     const QrDensity density = check_qr_print(preset, *side, *side, first, last).density;
     check.presets.emplace_back(preset, density);
-    const LabelLayout layout = plan_m2_label(fonts, preset, *side, *side, name);
+    const bool code_only = label_size(preset).family == LabelFamily::QrOnly;
+    const LabelLayout layout =
+        plan_m2_label(fonts, preset, *side, *side, name, code_only ? ShapedName{} : shaped_phone);
     const bool small = layout.name && layout.name->size < kSmallestReadableNameSize;
     if (small) check.small_name.push_back(preset);
-    entries.push_back({label_size_text(preset), density, small});
+    const bool no_phone = !code_only && !shaped_phone.empty() && !layout.phone;
+    if (no_phone) check.phone_left_out.push_back(preset);
+    entries.push_back({label_size_text(preset), density, small, no_phone});
   }
   // The sticker is judged like the labels, though it is saved, not printed here.
   check.sticker = check_qr_sticker(*side, *side).density;

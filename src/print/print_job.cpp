@@ -23,15 +23,28 @@ std::expected<void, std::string> check_label_size(const labelprinter::GrayImage&
 }
 
 std::expected<void, std::string> print_label(std::string_view address, const QrImage& qr, std::uint8_t density,
+                                             LabelPreset preset, std::string_view first, std::string_view last,
+                                             std::string_view phone) {
+  return print_label(address, qr, density, preset, first, last, phone, labelprinter::steady_clock());
+}
+
+std::expected<void, std::string> print_label(std::string_view address, const QrImage& qr, std::uint8_t density,
                                              LabelPreset preset, std::string_view first, std::string_view last) {
-  return print_label(address, qr, density, preset, first, last, labelprinter::steady_clock());
+  return print_label(address, qr, density, preset, first, last, {}, labelprinter::steady_clock());
 }
 
 std::expected<void, std::string> print_label(std::string_view address, const QrImage& qr, std::uint8_t density,
                                              LabelPreset preset, std::string_view first, std::string_view last,
                                              labelprinter::Clock& clock, const JobControl& job) {
+  return print_label(address, qr, density, preset, first, last, {}, clock, job);
+}
+
+std::expected<void, std::string> print_label(std::string_view address, const QrImage& qr, std::uint8_t density,
+                                             LabelPreset preset, std::string_view first, std::string_view last,
+                                             std::string_view phone, labelprinter::Clock& clock,
+                                             const JobControl& job) {
   // The job's own plan: its fonts are the worker's, not shared with the window.
-  const labelprinter::RgbaImage label = draw_label(plan_label(preset, qr.width, qr.height, first, last), qr);
+  const labelprinter::RgbaImage label = draw_label(plan_label(preset, qr.width, qr.height, first, last, phone), qr);
   if (job.stop.stop_requested()) return std::unexpected(std::string(kPrintCancelledMessage));
 
   const TransportAddress target = parse_address(address);

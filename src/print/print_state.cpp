@@ -44,9 +44,9 @@ PrintSeams default_print_seams() {
       .memory_dir = config_dir(),
       .discovery = platform_discovery(),
       .print = [](std::string_view address, const QrImage& qr, std::uint8_t density, LabelPreset preset,
-                  std::string_view first, std::string_view last, const JobControl& job) {
+                  std::string_view first, std::string_view last, std::string_view phone, const JobControl& job) {
         // print_label stops the job through job.stop on real time.
-        return print_label(address, qr, density, preset, first, last, labelprinter::steady_clock(), job);
+        return print_label(address, qr, density, preset, first, last, phone, labelprinter::steady_clock(), job);
       },
   };
 }
@@ -158,6 +158,11 @@ void PrintState::start_scan(std::function<void()> request_repaint) {
 
 void PrintState::start_print(const QrImage& qr, LabelPreset preset, std::string first, std::string last,
                              std::function<void()> request_repaint) {
+  start_print(qr, preset, std::move(first), std::move(last), std::string(), std::move(request_repaint));
+}
+
+void PrintState::start_print(const QrImage& qr, LabelPreset preset, std::string first, std::string last,
+                             std::string phone, std::function<void()> request_repaint) {
   last_worker = Worker::Print;
   // The panel disables its button for such codes; this stops every other way in.
   if (QrPrintCheck check = check_qr_print(preset, qr.width, qr.height, first, last); !check.printable()) {
@@ -170,7 +175,7 @@ void PrintState::start_print(const QrImage& qr, LabelPreset preset, std::string 
   status = PrintStatus::connecting();
   start_worker([sender = std::move(sender), print = seams_.print, repaint = std::move(request_repaint),
                 memory_dir = seams_.memory_dir, address = selected, qr, first = std::move(first),
-                last = std::move(last), preset, density = density,
+                last = std::move(last), phone = std::move(phone), preset, density = density,
                 copies = std::clamp<std::uint16_t>(copies, 1, kMaxCopies)](std::stop_token stop) mutable {
     auto report = [&](PrintStatus next) {
       sender.send(std::move(next));  // a dropped receiver is no reason to stop
@@ -186,7 +191,7 @@ void PrintState::start_print(const QrImage& qr, LabelPreset preset, std::string 
           if (printed < total) report(PrintStatus::printing(static_cast<std::uint16_t>(printed + 1), total));
         };
       }
-      auto printed = print(address, qr, density, preset, first, last, job);
+      auto printed = print(address, qr, density, preset, first, last, phone, job);
       if (printed) {
         // The printer this job reached and the size of its roll, whatever is
         // selected by now; written here because the write waits for the disk.

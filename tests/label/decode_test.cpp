@@ -65,5 +65,23 @@ TEST(DecodeBack, StickerScansWithWholeAndScaledModules) {
   }
 }
 
+// With the phone line asked for, every label and the sticker (now with the
+// name and the phone beside the code) still give back exactly the link, from
+// whole-dot codes to scaled dense ones.
+TEST(DecodeBack, LabelsAndTheStickerWithThePhoneLineScanBackExactly) {
+  for (const std::size_t length : {160u, 480u, 717u, 1200u}) {
+    const std::string uri = uri_of_length(length);
+    const auto qr = render_qr(uri, QrBackground::Solid);
+    ASSERT_TRUE(qr.has_value()) << qr.error();
+    const std::vector<std::string> expected{uri};
+    EXPECT_EQ(decode(compose_sticker(*qr, "Ana", "Lee", "(503) 555-0199")), expected) << length << " bytes, sticker";
+    for (LabelPreset preset : kAllLabelPresets) {
+      if (!check_qr_print(preset, qr->width, qr->height, "Ana", "Lee").printable()) continue;
+      EXPECT_EQ(decode(compose_m2_label(*qr, preset, "Ana", "Lee", "(503) 555-0199")), expected)
+          << length << " bytes, " << display_text(preset);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tovira

@@ -122,6 +122,50 @@ TEST(LabelInk, EveryMarkOfTheShapedLinesReachesTheLabelInsideItsArea) {
     }
 }
 
+// How much a line or block darkens when each of its lines is drawn alone on
+// a roomy raster, at its size and the same fractions of a pixel.
+std::uint64_t free_darkness(const TextFonts& fonts, const NameLayout& name) {
+  std::uint64_t sum = 0;
+  const float ascender = ascender_at(fonts, name.size);
+  for (std::size_t i = 0; i < name.shaped.size(); ++i) {
+    const ShapedName& line = name.shaped[i];
+    const float pad = 64.0f;
+    const float x = name.style == NameStyle::Line ? name.pen_x
+                    : line.line.right_to_left     ? name.width - shaped_width(fonts, line, name.size)
+                                                  : 0.0f;
+    const float y = name.style == NameStyle::Line ? name.pen_y : static_cast<float>(i) * name.line_advance + ascender;
+    const auto box = shaped_ink(fonts, line, name.size, x + pad, y + pad);
+    if (!box) continue;
+    RgbaImage free(static_cast<std::uint32_t>(box->x1 + 64), static_cast<std::uint32_t>(box->y1 + 64));
+    draw_shaped(free, fonts, line.line, name.size, x + pad, y + pad);
+    sum += darkness(free, PixelBox{0, 0, free.width, free.height});
+  }
+  return sum;
+}
+
+// With the phone line beside them, names of every script still reach the
+// label whole, and the phone's marks neither meet the name's nor fall off.
+TEST(LabelInk, NamesOfEveryScriptAndThePhoneLineReachTheLabelWholeAndApart) {
+  const QrImage no_code{};
+  for (const Name& n : kNames)
+    for (const LabelPreset preset : kAllLabelPresets) {
+      SCOPED_TRACE(std::string(n.first) + " " + n.last + " on " + std::string(display_text(preset)));
+      const LabelPlan plan = plan_label(preset, 0, 0, n.first, n.last, "(503) 555-0199");
+      if (!plan.layout.phone) continue;
+      ASSERT_TRUE(plan.layout.name && plan.layout.name->ink && plan.layout.phone->ink);
+      const NameLayout& name = *plan.layout.name;
+      const PixelBox phone = *plan.layout.phone->ink;
+      const bool apart = phone.x1 <= name.ink->x0 || name.ink->x1 <= phone.x0 || phone.y1 <= name.ink->y0 ||
+                         name.ink->y1 <= phone.y0;
+      EXPECT_TRUE(apart);
+      if (!name.fits) continue;  // a name too long even at the smallest size is clipped, as it always was
+      const std::uint64_t expected = free_darkness(*plan.fonts, name) + free_darkness(*plan.fonts, *plan.layout.phone);
+      const RgbaImage label = draw_label(plan, no_code);
+      EXPECT_NEAR(static_cast<double>(darkness(label, PixelBox{0, 0, label.width, label.height})),
+                  static_cast<double>(expected), 0.002 * static_cast<double>(expected));
+    }
+}
+
 TEST(LabelInk, NamesWhoseInkFitsTheBoxAreSetAsBefore) {
   // Latin names keep today's sizes and places (the goldens pin their dots).
   const LabelPlan plan = plan_label(LabelPreset::Mm50x30, 680, 680, "Ana", "Lee");

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Reads the names of every script back from the labels the program prints:
 # label_ocr_labels writes each line of each name as the printer prints it on
-# 50 × 30, 40 × 30 and 50 × 70 mm, and Tesseract reads them as single lines,
+# 50 × 30, 40 × 30 and 50 × 70 mm, and the phone line of every label that
+# prints one and of the sticker, and Tesseract reads them as single lines,
 # one process per language for all its lines (a list of images, pages apart
 # by a form feed), the languages in parallel. Each line must read back
 # whole.

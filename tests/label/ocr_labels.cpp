@@ -5,9 +5,11 @@
 // to read left to right on the landscape labels) and halved in size, dots
 // averaged to grey, as if seen from a little further away: Tesseract reads
 // text about 30 pixels tall best, and these names are set at up to 72 dots.
-// A mark cut off the label is missing from the cut-out too. One PNG per
-// script, label and line, and a manifest that label_ocr.sh reads back with
-// Tesseract, one process per language:
+// A mark cut off the label is missing from the cut-out too. The phone line
+// is cut out the same way from every label that prints it and from the
+// sticker. One PNG per script, label and line (and per phone line), and a
+// manifest that label_ocr.sh reads back with Tesseract, one process per
+// language:
 //
 //   LANGUAGE <tab> FILE <tab> THE LINE
 //
@@ -19,6 +21,7 @@
 
 #include "label/label.hpp"
 #include "label/label_plan.hpp"
+#include "label/sticker.hpp"
 #include "labelprinter/encoding.hpp"
 #include "labelprinter/png.hpp"
 #include "labelprinter/raster.hpp"
@@ -61,6 +64,7 @@ const char* file_tag(LabelPreset preset) {
     case LabelPreset::Mm50x30: return "50x30";
     case LabelPreset::Mm40x30: return "40x30";
     case LabelPreset::Mm50x70: return "50x70";
+    case LabelPreset::Mm40x40: return "40x40";
     default: return "other";
   }
 }
@@ -86,6 +90,25 @@ RgbaImage crop(const RgbaImage& image, std::int64_t x0, std::int64_t y0, std::in
   return out;
 }
 
+// One line's ink and the white border a reader expects; nothing else of the
+// label (the code, another line) comes along. Turned lines are turned back
+// a quarter (three quarters clockwise) to read left to right.
+RgbaImage framed_line(const RgbaImage& printed, const tovira::PixelBox& ink, bool turned) {
+  constexpr std::int64_t kBorder = 24;
+  RgbaImage framed(static_cast<std::uint32_t>(ink.width() + 2 * kBorder),
+                   static_cast<std::uint32_t>(ink.height() + 2 * kBorder));
+  labelprinter::overlay(framed, crop(printed, ink.x0, ink.y0, ink.x1, ink.y1), kBorder, kBorder);
+  if (turned)
+    for (int turn = 0; turn < 3; ++turn) framed = labelprinter::rotate_quarter_cw(framed);
+  return framed;
+}
+
+RgbaImage printed_dots(const RgbaImage& image) {
+  return labelprinter::to_rgba(labelprinter::printed_dots(labelprinter::to_gray(image)));
+}
+
+constexpr const char* kPhone = "(503) 555-0199";
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,8 +132,7 @@ int main(int argc, char** argv) {
                      std::string(tovira::display_text(preset)).c_str());
         return 1;
       }
-      const RgbaImage printed =
-          labelprinter::to_rgba(labelprinter::printed_dots(labelprinter::to_gray(tovira::draw_label(plan, *qr))));
+      const RgbaImage printed = printed_dots(tovira::draw_label(plan, *qr));
       const tovira::NameLayout& name = *plan.layout.name;
       std::string language = n.language;
       for (char& c : language)
@@ -118,16 +140,7 @@ int main(int argc, char** argv) {
       for (std::size_t i = 0; i < name.line_ink.size(); ++i) {
         // An emoji is drawn, not read.
         if (!name.line_ink[i] || name.lines[i] == "🥜") continue;
-        // The line's ink and a white border a reader expects; nothing else of
-        // the label (the code, the other line) comes along.
-        const tovira::PixelBox ink = *name.line_ink[i];
-        constexpr std::int64_t kBorder = 24;
-        RgbaImage framed(static_cast<std::uint32_t>(ink.width() + 2 * kBorder),
-                         static_cast<std::uint32_t>(ink.height() + 2 * kBorder));
-        labelprinter::overlay(framed, crop(printed, ink.x0, ink.y0, ink.x1, ink.y1), kBorder, kBorder);
-        // Turned back a quarter (three quarters clockwise) to read left to right.
-        if (name.style == tovira::NameStyle::TurnedBlock)
-          for (int turn = 0; turn < 3; ++turn) framed = labelprinter::rotate_quarter_cw(framed);
+        const RgbaImage framed = framed_line(printed, *name.line_ink[i], name.style == tovira::NameStyle::TurnedBlock);
         const std::string file = language + "-" + file_tag(preset) + "-" + std::to_string(i + 1) + ".png";
         if (!write_png(out / file, halved(framed), 150)) {
           std::fprintf(stderr, "label_ocr_labels: could not write %s\n", file.c_str());
@@ -136,5 +149,35 @@ int main(int argc, char** argv) {
         manifest << n.language << '\t' << file << '\t' << name.lines[i] << '\n';
       }
     }
+
+  // The phone line of every label that prints it beside a short name, and of
+  // the sticker, which prints it in the picture as saved (no printer's dots).
+  const auto write_phone = [&](const std::string& file, const RgbaImage& image, const tovira::NameLayout& phone) {
+    if (!phone.ink ||
+        !write_png(out / file, halved(framed_line(image, *phone.ink, phone.style == tovira::NameStyle::TurnedBlock)),
+                   150)) {
+      std::fprintf(stderr, "label_ocr_labels: could not write %s\n", file.c_str());
+      return false;
+    }
+    manifest << "eng\t" << file << '\t' << kPhone << '\n';
+    return true;
+  };
+  for (const LabelPreset preset :
+       {LabelPreset::Mm50x70, LabelPreset::Mm40x40, LabelPreset::Mm50x30, LabelPreset::Mm40x30}) {
+    const tovira::LabelPlan plan = tovira::plan_label(preset, qr->width, qr->height, "Ana", "Lee", kPhone);
+    const std::string tag = file_tag(preset);
+    if (!plan.layout.phone) {
+      std::fprintf(stderr, "label_ocr_labels: no phone line planned on %s\n", tag.c_str());
+      return 1;
+    }
+    if (!write_phone("phone-" + tag + ".png", printed_dots(tovira::draw_label(plan, *qr)), *plan.layout.phone))
+      return 1;
+  }
+  const tovira::StickerPlan sticker = tovira::plan_sticker(qr->width, qr->height, "Ana", "Lee", kPhone);
+  if (!sticker.phone) {
+    std::fprintf(stderr, "label_ocr_labels: no phone line planned on the sticker\n");
+    return 1;
+  }
+  if (!write_phone("phone-sticker.png", tovira::draw_sticker(sticker, *qr), *sticker.phone)) return 1;
   return manifest.good() ? 0 : 1;
 }

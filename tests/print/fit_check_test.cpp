@@ -7,6 +7,7 @@
 
 #include "print/fit_check.hpp"
 
+#include "label/label_plan.hpp"
 #include "label/sticker.hpp"
 #include "qr/qr_image.hpp"
 
@@ -32,6 +33,11 @@ TEST(FitLine, GroupsTheLabelsByDecision) {
        {{"A", Fine, true}, {"B", Fine}, {"C", Dense, true}, {"D", TooDense, true}},
        "300 bytes \u00b7 fits B; A and C only with a warning; too dense for D. The name is too small to read on A "
        "and C."},
+      // A phone line left out: the label keeps its group, a sentence names it.
+      {300,
+       {{"A", Fine, false, true}, {"B", Dense, true, true}, {"C", TooDense, false, true}, {"D", Fine}},
+       "300 bytes \u00b7 fits A and D; B only with a warning; too dense for C. The name is too small to read on B. "
+       "The phone number does not fit on A and B."},
       {5, {}, "5 bytes."},
   };
   for (const auto& c : cases) {
@@ -87,6 +93,40 @@ TEST(FitCheck, ANameTooSmallToReadIsNamedOnTheLine) {
       << check.line;
   // A short name reads on every label.
   EXPECT_TRUE(check_fit(payload, "Ana", "Lee").small_name.empty());
+}
+
+// The labels that leave the phone out are the ones whose plan does, and the
+// line names them.
+TEST(FitCheck, ALeftOutPhoneLineIsNamedOnTheLineAsThePlanDecides) {
+  const std::string payload = payload_of(100);
+  auto qr = render_qr(payload, QrBackground::Solid);
+  ASSERT_TRUE(qr) << qr.error();
+  constexpr std::string_view kPhone = "(503) 555-0199";
+  const struct {
+    const char* first;
+    const char* last;
+    std::vector<LabelPreset> left_out;
+  } cases[] = {
+      {"Ana", "Lee", {}},
+      {"Maximiliana-Josephina-Valentina-Theresia-Anna", "Oberndorfer-Schmidt",
+       {LabelPreset::Mm50x30, LabelPreset::Mm40x30}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    const FitCheck check = check_fit(payload, c.first, c.last, kPhone);
+    EXPECT_EQ(check.phone_left_out, c.left_out);
+    for (const LabelPreset preset : kAllLabelPresets) {
+      const LabelPlan plan = plan_label(preset, qr->width, qr->height, c.first, c.last, kPhone);
+      EXPECT_EQ(check.leaves_phone_out(preset), plan.phone_left_out) << display_text(preset);
+    }
+    const bool named = check.line.find("The phone number does not fit on 50 \u00d7 30 mm and 40 \u00d7 30 mm.") !=
+                       std::string::npos;
+    EXPECT_EQ(named, !c.left_out.empty()) << check.line;
+    // Without a phone asked for, nothing is left out and the line is the old one.
+    const FitCheck without = check_fit(payload, c.first, c.last);
+    EXPECT_TRUE(without.phone_left_out.empty());
+    EXPECT_EQ(without.line.find("phone"), std::string::npos) << without.line;
+  }
 }
 
 TEST(FitCheck, ARecordTooLongForAnyCodeSaysSo) {

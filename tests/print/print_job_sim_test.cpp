@@ -84,14 +84,14 @@ class PrintJobSim : public ::testing::Test {
   QrImage qr_;
 };
 
-TEST_F(PrintJobSim, A50x30LabelArrivesDotForDotAndScansBackToTheLink) {
+TEST_F(PrintJobSim, A50x30LabelWithThePhoneLineArrivesDotForDotAndScansBackToTheLink) {
   SimProcess sim({"--out", out_.string()});
   auto port = sim.read_line();
   ASSERT_TRUE(port);
   const int threads_before = thread_count();
 
   FastClock clock;
-  auto printed = print_label("usb:" + *port, qr_, 3, LabelPreset::Mm50x30, "Ada", "Lovelace", clock);
+  auto printed = print_label("usb:" + *port, qr_, 3, LabelPreset::Mm50x30, "Ada", "Lovelace", "(503) 555-0199", clock);
   ASSERT_TRUE(printed) << printed.error();
   EXPECT_EQ(thread_count_settled(threads_before), threads_before);  // the heartbeat went with the transport
 
@@ -100,7 +100,9 @@ TEST_F(PrintJobSim, A50x30LabelArrivesDotForDotAndScansBackToTheLink) {
   auto page = labelprinter::load_png(page_path);
   ASSERT_TRUE(page) << page.error().display();
   const labelprinter::GrayImage label =
-      labelprinter::to_gray(compose_m2_label(qr_, LabelPreset::Mm50x30, "Ada", "Lovelace"));
+      labelprinter::to_gray(compose_m2_label(qr_, LabelPreset::Mm50x30, "Ada", "Lovelace", "(503) 555-0199"));
+  // The phone line is on this label: without it the dots would differ.
+  ASSERT_NE(label.pixels, labelprinter::to_gray(compose_m2_label(qr_, LabelPreset::Mm50x30, "Ada", "Lovelace")).pixels);
   ASSERT_EQ(page->width, 568u);  // 567 dots padded to whole bytes
   ASSERT_EQ(page->height, 354u);
   for (std::uint32_t y = 0; y < page->height; ++y) {

@@ -247,7 +247,7 @@ struct Job {
   QrImage qr;
   std::uint8_t density = 0;
   LabelPreset preset{};
-  std::string first, last;
+  std::string first, last, phone;
 };
 
 TEST_F(PrintStateTest, PrintWorkerUsesTheSettingsOfTheClickAndRemembersTheSelectionAtDone) {
@@ -257,10 +257,10 @@ TEST_F(PrintStateTest, PrintWorkerUsesTheSettingsOfTheClickAndRemembersTheSelect
   std::atomic<bool> release = false;
   PrintState state(seams({}, [&](std::string_view address, const QrImage& qr, std::uint8_t density,
                                  LabelPreset preset, std::string_view first, std::string_view last,
-                                 const JobControl&) {
+                                 std::string_view phone, const JobControl&) {
     {
       std::lock_guard lock(mutex);
-      job = {std::string(address), qr, density, preset, std::string(first), std::string(last)};
+      job = {std::string(address), qr, density, preset, std::string(first), std::string(last), std::string(phone)};
     }
     while (!release) std::this_thread::sleep_for(1ms);
     return std::expected<void, std::string>();
@@ -270,7 +270,7 @@ TEST_F(PrintStateTest, PrintWorkerUsesTheSettingsOfTheClickAndRemembersTheSelect
   LabelSettings settings;
   settings.preset = LabelPreset::Mm40x40;
   const QrImage qr{1, 1, {labelprinter::kOpaqueBlack}};
-  state.start_print(qr, settings.preset, "Ada", "Lovelace", [&] { ++worker_repaints; });
+  state.start_print(qr, settings.preset, "Ada", "Lovelace", "(503) 555-0199", [&] { ++worker_repaints; });
   EXPECT_EQ(state.status, PrintStatus::connecting());
 
   // The user changes everything while the job runs.
@@ -298,6 +298,7 @@ TEST_F(PrintStateTest, PrintWorkerUsesTheSettingsOfTheClickAndRemembersTheSelect
   EXPECT_EQ(job.density, 5);
   EXPECT_EQ(job.preset, LabelPreset::Mm40x40);
   EXPECT_EQ(job.first, "Ada");
+  EXPECT_EQ(job.phone, "(503) 555-0199");
   EXPECT_EQ(job.last, "Lovelace");
 }
 
@@ -318,7 +319,7 @@ TEST_F(PrintStateTest, CopiesReachTheJobAndTheStatusFollowsThePrintersCount) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.copies);
     std::atomic<std::uint16_t> sent = 0;
-    PrintState state(seams({}, [&](auto, auto, auto, auto, auto, auto, const JobControl& job) {
+    PrintState state(seams({}, [&](auto, auto, auto, auto, auto, auto, auto, const JobControl& job) {
       sent = job.copies;
       // The printer's count as the status poll sees it.
       for (std::uint16_t printed = 0; printed <= job.copies && job.on_pages; ++printed) job.on_pages(printed, job.copies);
@@ -579,7 +580,8 @@ struct StoppableJob {
   std::atomic<bool> ended = false;
 
   PrintFunction function() {
-    return [this](auto, auto, auto, auto, auto, auto, const JobControl& control) -> std::expected<void, std::string> {
+    return [this](auto, auto, auto, auto, auto, auto, auto,
+                  const JobControl& control) -> std::expected<void, std::string> {
       const std::stop_token& stop = control.stop;
       started = true;
       const auto give_up = std::chrono::steady_clock::now() + 10s;

@@ -54,6 +54,11 @@ labelprinter::RgbaImage compose_m2_label(const QrImage& qr, LabelPreset preset, 
                                          std::string_view last);
 labelprinter::RgbaImage compose_m2_label(const QrImage& qr, LabelPreset preset, std::string_view first,
                                          std::string_view last, const fonts::FontFinder& finder);
+// The same with the phone line (see plan_label); an empty phone gives
+// exactly the label above.
+labelprinter::RgbaImage compose_m2_label(const QrImage& qr, LabelPreset preset, std::string_view first,
+                                         std::string_view last, std::string_view phone,
+                                         const fonts::FontFinder& finder = fonts::system_font_finder());
 
 // The characters of the name that no font draws (each drawn as a box), in
 // text order; empty when every one is drawn.

@@ -26,13 +26,14 @@ struct PlacedRect {
   friend bool operator==(const PlacedRect&, const PlacedRect&) = default;
 };
 
-// How the name is set.
+// How the name (or the phone line, set the same way) is set.
 enum class NameStyle : std::uint8_t {
   TurnedBlock,  // landscape: lines drawn into a white block, turned a quarter clockwise, placed at `block`
   Block,        // 50 x 70 mm: lines drawn into a white block placed at `block`
   Line,         // 40 x 40 mm: one line drawn straight onto the label at (pen_x, pen_y)
 };
 
+// A line or block of text on the label: the name, or the phone line.
 struct NameLayout {
   NameStyle style = NameStyle::Line;
   std::vector<std::string> lines;  // top line first
@@ -72,7 +73,18 @@ struct LabelLayout {
   std::uint32_t modules = 0;
   std::uint32_t module_dots = 0;
   std::optional<NameLayout> name;  // absent when no name is drawn
+  // The phone line, one line set as the name is (Line on 50 x 70 and
+  // 40 x 40 mm, TurnedBlock on the landscape labels); absent when none was
+  // asked for or it does not fit. When present its size is at least
+  // kSmallestReadableNameSize, its ink lies at least kPhoneEdgeDots inside
+  // every edge of the label and clear of the code and its quiet zone, and
+  // the code's box and place are those of the same label without it.
+  std::optional<NameLayout> phone;
 };
+
+// The least white, in dots (1 mm at 300 dpi), between the phone line's ink
+// and any edge of the label or the sticker.
+inline constexpr std::int64_t kPhoneEdgeDots = 12;
 
 // Modules per side of the symbol in an image drawn as render_qr draws it
 // (square, kQrPixelsPerModule pixels per module, kQrQuietZoneModules of quiet
@@ -160,9 +172,22 @@ QrPrintCheck check_qr_print(LabelPreset preset, std::uint32_t qr_width, std::uin
 
 // The layout for a QR raster of qr_width x qr_height pixels and the two name
 // parts as given (they are trimmed here). `font` is only consulted when a
-// name is drawn.
+// name is drawn. Without a phone line.
 LabelLayout plan_m2_label(const TextFonts& font, LabelPreset preset, std::uint32_t qr_width, std::uint32_t qr_height,
                           std::string_view first, std::string_view last);
+// The same with the phone line to print (trimmed here; empty for none, which
+// gives exactly the layout above). Where it goes, per family:
+//   TallBand (50 x 70 mm): centred in the white below the code's quiet zone,
+//     as large as fits up to the name's largest size (56 dots);
+//   SquareBand (40 x 40 mm): the band holds the name's line over the phone's;
+//     left out only when there is no name (and so no band);
+//   Landscape: one more turned line in the name's column, beside the name,
+//     where it fits without setting the name below kSmallestReadableNameSize
+//     (the name shrinks for it down to there, at most); otherwise left out
+//     and the name set as without it;
+//   QrOnly (25 x 25 mm): never.
+LabelLayout plan_m2_label(const TextFonts& font, LabelPreset preset, std::uint32_t qr_width, std::uint32_t qr_height,
+                          std::string_view first, std::string_view last, std::string_view phone);
 
 // The name's parts shaped once for every preset: the lines of name_lines
 // (the landscape and 50 x 70 mm labels) and display_name_line (40 x 40 mm).
@@ -172,8 +197,14 @@ struct ShapedNameParts {
 };
 ShapedNameParts shape_name_parts(const TextFonts& font, std::string_view first, std::string_view last);
 
-// plan_m2_label for a name shaped beforehand, with the same fonts.
+// The phone line trimmed and shaped; an empty ShapedName when it is empty.
+ShapedName shape_phone_line(const TextFonts& font, std::string_view phone);
+
+// plan_m2_label for a name (and a phone line) shaped beforehand, with the
+// same fonts; an empty `phone` prints none.
 LabelLayout plan_m2_label(const TextFonts& font, LabelPreset preset, std::uint32_t qr_width, std::uint32_t qr_height,
                           const ShapedNameParts& name);
+LabelLayout plan_m2_label(const TextFonts& font, LabelPreset preset, std::uint32_t qr_width, std::uint32_t qr_height,
+                          const ShapedNameParts& name, const ShapedName& phone);
 
 }  // namespace tovira

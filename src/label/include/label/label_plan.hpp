@@ -48,6 +48,13 @@ std::string small_name_warning(float size);
 // The name's size in millimetres on paper (300 dots per inch).
 double name_millimetres(float size);
 
+// The sentence for the print panel and the fit line when `preset` leaves a
+// phone line out, naming the labels that always print it (and the
+// sticker): "The phone number does not fit on 50 × 30 mm beside the name;
+// 50 × 70 mm, 40 × 40 mm and the sticker print it." `named`: whether the
+// label has a name to print (40 × 40 mm prints the phone only with one).
+std::string phone_left_out_message(LabelPreset preset, bool named);
+
 struct LabelPlan {
   LabelPreset preset = LabelPreset::Mm50x30;
   LabelLayout layout;
@@ -63,16 +70,34 @@ struct LabelPlan {
   // warning that says so; false and empty without a name.
   bool name_too_small = false;
   std::string small_name;
+  // Whether a phone line was asked for and this label leaves it out
+  // (layout.phone is then absent), and phone_left_out_message for it; false
+  // and empty when it prints, when none was asked for, and on 25 × 25 mm,
+  // which prints the code alone.
+  bool phone_left_out = false;
+  std::string phone_note;
 };
 
 // The plan for a QR image of qr_width x qr_height pixels and the two name
 // parts as given (trimmed here). Characters the embedded font lacks are
-// drawn in the fonts `finder` names.
+// drawn in the fonts `finder` names. No phone line.
 LabelPlan plan_label(LabelPreset preset, std::uint32_t qr_width, std::uint32_t qr_height, std::string_view first,
                      std::string_view last, const fonts::FontFinder& finder = fonts::system_font_finder());
+// The same with the phone line to print (as label_phone_line gives it,
+// "(503) 555-0199"; trimmed here, empty for none, which plans exactly the
+// label above). Where it goes: plan_m2_label. The code's check is that of
+// the label without it. The name may be set smaller to make room: on the
+// landscape labels never below kSmallestReadableNameSize; on 40 × 40 mm,
+// where it shares the band, at most 30.6 dots tall, and name_too_small and
+// small_name then judge the name as set there.
+// Characters of the phone no font draws join `missing`.
+LabelPlan plan_label(LabelPreset preset, std::uint32_t qr_width, std::uint32_t qr_height, std::string_view first,
+                     std::string_view last, std::string_view phone,
+                     const fonts::FontFinder& finder = fonts::system_font_finder());
 
 // The label raster of the plan: exactly label_pixels(plan.preset), the code
-// `qr` (of the size the plan was made for) and the name as planned.
+// `qr` (of the size the plan was made for), the name and the phone line as
+// planned.
 labelprinter::RgbaImage draw_label(const LabelPlan& plan, const QrImage& qr);
 
 }  // namespace tovira

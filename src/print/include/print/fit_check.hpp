@@ -19,6 +19,8 @@ struct FitEntry {
   QrDensity density = QrDensity::Fine;
   // The name would print smaller than kSmallestReadableNameSize.
   bool small_name = false;
+  // A phone line was asked for and this label leaves it out.
+  bool phone_left_out = false;
 
   friend bool operator==(const FitEntry&, const FitEntry&) = default;
 };
@@ -28,8 +30,10 @@ struct FitEntry {
 // Groups keep the order of `entries` and are left out when empty. A label
 // that would print the name too small to read does not "fit": it is listed
 // with the warnings, and a sentence after the line says why: "The name is
-// too small to read on 50 × 30 mm and 40 × 30 mm." (Labels refused for a
-// dense code are not named there.)
+// too small to read on 50 × 30 mm and 40 × 30 mm." Labels that leave the
+// phone line out keep their group; a further sentence names them: "The
+// phone number does not fit on 50 × 30 mm and 40 × 30 mm." (Labels refused
+// for a dense code are named in neither sentence.)
 std::string fit_line(std::size_t bytes, std::span<const FitEntry> entries);
 
 // "612 bytes · too long for a QR code." when no symbol holds the payload.
@@ -44,16 +48,25 @@ struct FitCheck {
   QrDensity sticker = QrDensity::Fine;
   // The presets whose name would print smaller than kSmallestReadableNameSize.
   std::vector<LabelPreset> small_name;
+  // The presets that leave out the phone line asked for (never 25 × 25 mm,
+  // which prints the code alone).
+  std::vector<LabelPreset> phone_left_out;
 
   // The decision for `preset`; Fine when unknown.
   QrDensity density(LabelPreset preset) const;
   bool name_too_small(LabelPreset preset) const;
+  bool leaves_phone_out(LabelPreset preset) const;
 };
 
-// The check for a payload and the two name parts printed on the label:
-// check_qr_print for the image render_qr would make, without rendering it,
-// then check_qr_sticker for the sticker. The name is shaped once and its
-// size planned on every preset (plan_m2_label), as the label would set it.
+// The check for a payload, the two name parts and the phone line printed on
+// the label: check_qr_print for the image render_qr would make, without
+// rendering it, then check_qr_sticker for the sticker. The name and the
+// phone are shaped once and planned on every preset (plan_m2_label), as the
+// label would set them. An empty phone asks for none.
+FitCheck check_fit(std::string_view payload, std::string_view first, std::string_view last, std::string_view phone);
+FitCheck check_fit(std::string_view payload, std::string_view first, std::string_view last, std::string_view phone,
+                   const fonts::FontFinder& finder);
+// Without a phone line.
 FitCheck check_fit(std::string_view payload, std::string_view first, std::string_view last);
 FitCheck check_fit(std::string_view payload, std::string_view first, std::string_view last,
                    const fonts::FontFinder& finder);

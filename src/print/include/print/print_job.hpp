@@ -20,8 +20,16 @@ namespace tovira {
 // address: "usb:" + serial port name, or a Bluetooth LE identifier,
 // optionally prefixed "ble:" (read by parse_address). Blocks for the whole job; closes the transport
 // before returning. On failure returns the message for the status line.
-std::expected<void, std::string> print_label(std::string_view address, const QrImage& qr, std::uint8_t density,
-                                             LabelPreset preset, std::string_view first, std::string_view last);
+// `phone` is the phone line to print (label_phone_line; empty for none), set
+// as plan_label sets it on `preset`.
+[[nodiscard]] std::expected<void, std::string> print_label(std::string_view address, const QrImage& qr,
+                                                           std::uint8_t density, LabelPreset preset,
+                                                           std::string_view first, std::string_view last,
+                                                           std::string_view phone);
+// Without a phone line.
+[[nodiscard]] std::expected<void, std::string> print_label(std::string_view address, const QrImage& qr,
+                                                           std::uint8_t density, LabelPreset preset,
+                                                           std::string_view first, std::string_view last);
 
 // The most labels one job prints, as on the command line.
 using labelprinter::kMaxCopies;
@@ -42,9 +50,16 @@ struct JobControl {
 
 // The same, with every wait, deadline and pause of the job taken on `clock`
 // (which a stop runs out until the print sequence starts; see StopClock).
-std::expected<void, std::string> print_label(std::string_view address, const QrImage& qr, std::uint8_t density,
-                                             LabelPreset preset, std::string_view first, std::string_view last,
-                                             labelprinter::Clock& clock, const JobControl& job = {});
+[[nodiscard]] std::expected<void, std::string> print_label(std::string_view address, const QrImage& qr,
+                                                           std::uint8_t density, LabelPreset preset,
+                                                           std::string_view first, std::string_view last,
+                                                           std::string_view phone, labelprinter::Clock& clock,
+                                                           const JobControl& job = {});
+// Without a phone line.
+[[nodiscard]] std::expected<void, std::string> print_label(std::string_view address, const QrImage& qr,
+                                                           std::uint8_t density, LabelPreset preset,
+                                                           std::string_view first, std::string_view last,
+                                                           labelprinter::Clock& clock, const JobControl& job = {});
 
 // Addresses are read as the driver reads them, the same as the labelprinter
 // tool: "usb:COM5" is serial port "COM5", "auto" the only serial port, "ble:X"

@@ -77,10 +77,11 @@ using WorkerMessage = std::variant<PrintStatus, std::vector<PrinterDeviceEntry>,
 
 // The print job. Once `job.stop` is requested it should end where it is and
 // say how ("Print cancelled." only when nothing is left printing), and it
-// reports the printed count through `job.on_pages`.
+// reports the printed count through `job.on_pages`. `phone` is the phone
+// line to print, empty for none.
 using PrintFunction = std::function<std::expected<void, std::string>(
     std::string_view address, const QrImage& qr, std::uint8_t density, LabelPreset preset, std::string_view first,
-    std::string_view last, const JobControl& job)>;
+    std::string_view last, std::string_view phone, const JobControl& job)>;
 
 // The panel's links to the outside world, replaceable in tests. Discovery
 // and printing run on worker threads, so they must be safe to call there.
@@ -141,7 +142,8 @@ struct PrintState {
   void start_scan(std::function<void()> request_repaint = {});
 
   // Starts a print worker with copies of `selected`, `qr`, `preset`, the
-  // names, `density` and `copies` as they are now, and shows Connecting. The
+  // names, the phone line (label_phone_line; empty for none), `density` and
+  // `copies` as they are now, and shows Connecting. The
   // worker sends Connecting, Sending, for several copies Printing as the
   // printer counts them out, then Done or Failed, asking request_repaint
   // (which must be callable from any thread) after each. Before Done it
@@ -149,6 +151,9 @@ struct PrintState {
   // (write_remembered_printer). A code
   // too dense to print on `preset` (check_qr_print) starts nothing: the
   // status becomes Failed with the check's refusal.
+  void start_print(const QrImage& qr, LabelPreset preset, std::string first, std::string last, std::string phone,
+                   std::function<void()> request_repaint);
+  // The same without a phone line.
   void start_print(const QrImage& qr, LabelPreset preset, std::string first, std::string last,
                    std::function<void()> request_repaint);
 
