@@ -129,4 +129,26 @@ void ShapedFields::notes_below(const std::string& key) {
   }
 }
 
+void ShapedFields::text_line(const std::string& key, const std::string& text) {
+  const Entry* entry = look_up(text);
+  if (entry == nullptr || !entry->image || entry->image->reads_as_typed || entry->texture == nullptr) {
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    ImGui::PopTextWrapPos();
+    return;
+  }
+  const LineImage& image = *entry->image;
+  const float fb = framebuffer_scale();
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const float avail = std::max(1.0f, ImGui::GetContentRegionAvail().x);
+  const float width = image.advance / fb;
+  const float height = std::max(ImGui::GetTextLineHeight(), float(image.mask.height) / fb);
+  ImGui::Dummy(ImVec2{std::min(avail, width), height});
+  // As in the inputs: a line too wide shows its start, the right end of a
+  // right-to-left one; the ink's top at the top of the line.
+  const float x = image.right_to_left && width > avail ? at.x + avail - width : at.x;
+  draw_image(*entry->texture, image, ImVec2{x, at.y + image.baseline_y / fb}, at, ImVec2{at.x + avail, at.y + height});
+  record_text("shaped: " + key, "line");
+}
+
 }  // namespace tovira::ui

@@ -6,6 +6,7 @@
 //   - while it is being edited, the shaped line shows right under it;
 //   - under it too, when no installed font draws some character, the
 //     sentence that says so and what to install.
+// Lines people read elsewhere (the finder's message) are drawn the same way.
 // Text that reads as typed (plain Latin, say) is left to ImGui. Shaping and
 // drawing run on a worker; until a text's image is back ImGui's own drawing
 // shows. Images are kept per text and size and uploaded once.
@@ -41,6 +42,12 @@ class ShapedFields {
   // is being edited, and the missing-fonts sentence. Draws nothing for a
   // text that reads as typed and has every character drawn.
   void notes_below(const std::string& key);
+
+  // A line of text people read (not an input) at the cursor, in the text
+  // colour: shaped when it does not read as typed and its image is back,
+  // one line cut at the region's edge then; otherwise ImGui's text, wrapped.
+  // Records "shaped: KEY" as "line" while drawn shaped.
+  void text_line(const std::string& key, const std::string& text);
 
   // How many images were uploaded so far (to check the cache).
   std::uint64_t uploads() const { return uploads_; }
