@@ -135,6 +135,7 @@ void ShapedFields::text_line(const std::string& key, const std::string& text) {
     ImGui::PushTextWrapPos(0.0f);
     ImGui::TextUnformatted(text.data(), text.data() + text.size());
     ImGui::PopTextWrapPos();
+    record_item(key);
     return;
   }
   const LineImage& image = *entry->image;
@@ -148,6 +149,7 @@ void ShapedFields::text_line(const std::string& key, const std::string& text) {
   // right-to-left one; the ink's top at the top of the line.
   const float x = image.right_to_left && width > avail ? at.x + avail - width : at.x;
   draw_image(*entry->texture, image, ImVec2{x, at.y + image.baseline_y / fb}, at, ImVec2{at.x + avail, at.y + height});
+  record_item(key);
   record_text("shaped: " + key, "line");
 }
 

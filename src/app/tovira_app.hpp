@@ -78,6 +78,7 @@ class ToviraApp {
   // Declared, and therefore dropped, in this order.
   FormState form;
   QrState qr;
+  FinderPreview finder;  // what the finder's mail app shows for qr's link
   ExportState export_;
   PrintState print;
   LabelSettings label;  // the label size, shared by saving and printing
@@ -104,7 +105,6 @@ class ToviraApp {
   // Names typed into the form, and the finder's message, as they will print
   // (textures, like the preview's).
   ui::ShapedFields shaped_fields_;
-  FinderPreview finder_;  // the generated link, decoded
   struct LiveFit {
     ChildInfo record;  // what `check` was worked out for
     FitCheck check;

@@ -64,6 +64,7 @@ class ScriptedOpenDialog final : public OpenDialog {
 
 struct Frame {
   std::map<std::string, ImVec2> centres;  // widget key -> centre of its visible rectangle
+  std::map<std::string, ImRect> rects;    // widget key -> its visible rectangle
   std::map<std::string, std::string> texts;
 };
 
@@ -94,6 +95,7 @@ inline Frame parse(const std::string& snapshot) {
       float x0, y0, x1, y1;
       fields >> x0 >> y0 >> x1 >> y1;
       f.centres.emplace(unescaped(key), ImVec2{(x0 + x1) / 2, (y0 + y1) / 2});
+      f.rects.emplace(unescaped(key), ImRect{x0, y0, x1, y1});
     } else {
       std::string value;
       std::getline(fields, value);
