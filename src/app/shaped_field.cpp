@@ -144,10 +144,10 @@ void ShapedFields::text_line(const std::string& key, const std::string& text) {
   const float avail = std::max(1.0f, ImGui::GetContentRegionAvail().x);
   const float width = image.advance / fb;
   const float height = std::max(ImGui::GetTextLineHeight(), float(image.mask.height) / fb);
-  ImGui::Dummy(ImVec2{std::min(avail, width), height});
-  // As in the inputs: a line too wide shows its start, the right end of a
-  // right-to-left one; the ink's top at the top of the line.
-  const float x = image.right_to_left && width > avail ? at.x + avail - width : at.x;
+  // A right-to-left line starts at the right edge, as a mail app sets it; a
+  // line too wide shows its start. The ink's top at the top of the line.
+  ImGui::Dummy(ImVec2{image.right_to_left ? avail : std::min(avail, width), height});
+  const float x = image.right_to_left ? at.x + avail - width : at.x;
   draw_image(*entry->texture, image, ImVec2{x, at.y + image.baseline_y / fb}, at, ImVec2{at.x + avail, at.y + height});
   record_item(key);
   record_text("shaped: " + key, "line");

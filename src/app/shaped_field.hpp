@@ -45,7 +45,8 @@ class ShapedFields {
 
   // A line of text people read (not an input) at the cursor, in the text
   // colour: shaped when it does not read as typed and its image is back,
-  // one line cut at the region's edge then; otherwise ImGui's text, wrapped.
+  // one line cut at the region's edge then (a right-to-left one set from the
+  // right edge); otherwise ImGui's text, wrapped.
   // The line is recorded as the item KEY, and "shaped: KEY" as "line"
   // while drawn shaped.
   void text_line(const std::string& key, const std::string& text);

@@ -2,6 +2,7 @@
 // blank family e-mail, and the message the generated link opens, read back
 // from the link (not from the form) in the window's shaped text, with a
 // message to no one shown in amber.
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <string>
@@ -28,6 +29,16 @@ std::set<ImU32> colours_inside(const ImRect& rect) {
       if (v.pos.x > rect.Min.x && v.pos.x < rect.Max.x && v.pos.y > rect.Min.y && v.pos.y < rect.Max.y)
         colours.insert(v.col);
   return colours;
+}
+
+// The leftmost and rightmost x of what is drawn in the row of `rect`.
+std::pair<float, float> drawn_span(const ImRect& rect) {
+  std::pair<float, float> span{rect.Max.x, rect.Min.x};
+  for (const ImDrawList* list : ImGui::GetDrawData()->CmdLists)
+    for (const ImDrawVert& v : list->VtxBuffer)
+      if (v.pos.y >= rect.Min.y && v.pos.y <= rect.Max.y && v.pos.x > rect.Min.x)
+        span = {std::min(span.first, v.pos.x), std::max(span.second, v.pos.x)};
+  return span;
 }
 
 ImU32 amber() { return ImGui::ColorConvertFloat4ToU32(ui::readable(ui::kAmber)); }
@@ -151,6 +162,11 @@ TEST_F(FinderView, NamesInOtherScriptsAreDrawnShapedFromTheDecodedLink) {
   EXPECT_FALSE(f.texts.contains("shaped: finder_to"));  // plain Latin stays ImGui's
   EXPECT_TRUE(f.texts.at("finder_subject").starts_with("ليلى حداد ")) << f.texts.at("finder_subject");
   EXPECT_EQ(f.texts.at("finder_body"), "ليلى حداد\n");
+  // A right-to-left line is set from the right edge, as a mail app sets it.
+  const ImRect line = f.rects.at("finder_body 1");
+  const auto [left, right] = drawn_span(line);
+  EXPECT_GT(left, line.GetCenter().x);
+  EXPECT_NEAR(right, line.Max.x, 4.0f);
 }
 
 TEST(FinderPreview, DecodesOnlyWhenTheLinkChanges) {
