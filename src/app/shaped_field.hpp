@@ -44,11 +44,11 @@ class ShapedFields {
   void notes_below(const std::string& key);
 
   // A line of text people read (not an input) at the cursor, in the text
-  // colour: shaped when it does not read as typed and its image is back,
-  // one line cut at the region's edge then (a right-to-left one set from the
-  // right edge); otherwise ImGui's text, wrapped.
-  // The line is recorded as the item KEY, and "shaped: KEY" as "line"
-  // while drawn shaped.
+  // colour, wrapped at the region's edge: shaped when it does not read as
+  // typed and its image is back (a right-to-left line set from the right
+  // edge; a line too wide is broken and each part shaped on its own);
+  // otherwise ImGui's text. The line is recorded as the item KEY, and
+  // "shaped: KEY" as "line" while drawn shaped.
   void text_line(const std::string& key, const std::string& text);
 
   // How many images were uploaded so far (to check the cache).
@@ -76,6 +76,8 @@ class ShapedFields {
 
   // The entry for the text at the current font size, asked for when new.
   const Entry* look_up(const std::string& text);
+  // text_line's parts: true when drawn shaped; `parts` bounds the breaking.
+  bool draw_line(std::string_view text, int parts);
   void collect();
 
   TextureUploader& uploader_;

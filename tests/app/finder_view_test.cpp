@@ -31,13 +31,16 @@ std::set<ImU32> colours_inside(const ImRect& rect) {
   return colours;
 }
 
-// The leftmost and rightmost x of what is drawn in the row of `rect`.
+// The leftmost and rightmost x of what the finder's message box draws in the
+// row of `rect` (the box has a draw list of its own).
 std::pair<float, float> drawn_span(const ImRect& rect) {
   std::pair<float, float> span{rect.Max.x, rect.Min.x};
-  for (const ImDrawList* list : ImGui::GetDrawData()->CmdLists)
-    for (const ImDrawVert& v : list->VtxBuffer)
-      if (v.pos.y >= rect.Min.y && v.pos.y <= rect.Max.y && v.pos.x > rect.Min.x)
+  for (const ImGuiWindow* window : GImGui->Windows) {
+    if (std::string_view(window->Name).find("finder_message") == std::string_view::npos) continue;
+    for (const ImDrawVert& v : window->DrawList->VtxBuffer)
+      if (v.pos.y >= rect.Min.y && v.pos.y <= rect.Max.y)
         span = {std::min(span.first, v.pos.x), std::max(span.second, v.pos.x)};
+  }
   return span;
 }
 
@@ -167,6 +170,32 @@ TEST_F(FinderView, NamesInOtherScriptsAreDrawnShapedFromTheDecodedLink) {
   const auto [left, right] = drawn_span(line);
   EXPECT_GT(left, line.GetCenter().x);
   EXPECT_NEAR(right, line.Max.x, 4.0f);
+}
+
+// A note too long for the box is broken into lines, each shaped, none past
+// the box's edge: the parent reads all of it.
+TEST_F(FinderView, ALongShapedLineIsBrokenToFitTheBox) {
+  std::string note;
+  for (int i = 0; i < 8; ++i) note += "ليلى تحب القراءة والرسم ";
+  app_->form.info.first_name = "Ana";
+  app_->form.info.health_notes = note;
+  click("Generate QR Code");
+  // Body lines: the name, a blank line, "Notes", then the note.
+  Frame f = frames_until("shaped: finder_body 4", "line");
+  ASSERT_EQ(f.texts["shaped: finder_body 4"], "line");
+  // The parts come back from the worker over a few frames.
+  const float three_lines = 3 * ImGui::GetTextLineHeight();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (f.rects.at("finder_body 4").GetHeight() < three_lines && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    f = frames();
+  }
+  const ImRect line = f.rects.at("finder_body 4");
+  EXPECT_GE(line.GetHeight(), three_lines) << "not broken into lines";
+  // Within the line's rectangle, but for the image's clear pixel around the ink.
+  const auto [left, right] = drawn_span(line);
+  EXPECT_LE(right, line.Max.x + 2.0f);
+  EXPECT_GE(left, line.Min.x - 2.0f);
 }
 
 TEST(FinderPreview, DecodesOnlyWhenTheLinkChanges) {
