@@ -19,6 +19,10 @@ namespace {
 
 // How many lines a line of text_line may be broken into, at most.
 constexpr int kMaxLineParts = 64;
+// Drivers refuse textures past their limit (16384 pixels on common ones);
+// a line image wider than this is not uploaded: an input shows ImGui's own
+// drawing of it, and text_line draws it broken into parts.
+constexpr std::uint32_t kMaxTextureSide = 8192;
 
 // Pixels of the framebuffer per ImGui pixel (2 on a Retina display).
 float framebuffer_scale() { return std::max(1.0f, ImGui::GetIO().DisplayFramebufferScale.y); }
@@ -60,7 +64,8 @@ void ShapedFields::collect() {
   for (Done& done : queue_.take()) {
     const auto entry = entries_.find(done.key);
     if (entry == entries_.end()) continue;
-    if (!done.image.mask.pixels.empty()) {
+    const labelprinter::RgbaImage& mask = done.image.mask;
+    if (!mask.pixels.empty() && mask.width <= kMaxTextureSide && mask.height <= kMaxTextureSide) {
       entry->second.texture = uploader_.upload(done.image.mask, "shaped text");
       ++uploads_;
     }
@@ -144,16 +149,10 @@ void ShapedFields::text_line(const std::string& key, const std::string& text) {
 
 bool ShapedFields::draw_line(std::string_view text, int parts) {
   const Entry* entry = look_up(std::string(text));
-  if (entry == nullptr || !entry->image || entry->image->reads_as_typed || entry->texture == nullptr) {
-    ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
-    ImGui::PopTextWrapPos();
-    return false;
-  }
-  const LineImage& image = *entry->image;
+  const bool shaped = entry != nullptr && entry->image && !entry->image->reads_as_typed;
   const float fb = framebuffer_scale();
   const float avail = std::max(1.0f, ImGui::GetContentRegionAvail().x);
-  const float width = image.advance / fb;
+  const float width = shaped ? entry->image->advance / fb : 0.0f;
   if (width > avail && parts > 1) {
     const std::size_t cut = line_break_offset(text, avail / width);
     if (cut < text.size()) {
@@ -166,6 +165,13 @@ bool ShapedFields::draw_line(std::string_view text, int parts) {
       return first || rest;
     }
   }
+  if (!shaped || entry->texture == nullptr) {
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    ImGui::PopTextWrapPos();
+    return false;
+  }
+  const LineImage& image = *entry->image;
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const float height = std::max(ImGui::GetTextLineHeight(), float(image.mask.height) / fb);
   // A right-to-left line starts at the right edge, as a mail app sets it; a

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <chrono>
 #include <filesystem>
@@ -32,11 +33,13 @@ class FakeUploader final : public TextureUploader {
   struct Tex final : Texture {
     std::uintptr_t id() const override { return 7; }
   };
-  std::unique_ptr<Texture> upload(labelprinter::RgbaView, std::string_view name) override {
+  std::unique_ptr<Texture> upload(labelprinter::RgbaView image, std::string_view name) override {
     uploaded.emplace_back(name);
+    widest = std::max(widest, image.width);
     return std::make_unique<Tex>();
   }
   std::vector<std::string> uploaded;
+  std::uint32_t widest = 0;  // of every image uploaded
 };
 
 // File dialogs that answer what the test sets (cancel by default) and keep
