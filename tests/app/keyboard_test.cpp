@@ -205,6 +205,9 @@ TEST_F(Keyboard, ClearFormAndNewSiblingUndoWithCtrlZOrTheLink) {
     SCOPED_TRACE(button);
     app_->form.info.first_name = "Ana";
     app_->form.info.primary_phone = "555 123 4567";
+    app_->form.info.family_email = "lee@example.org";
+    app_->form.info.family_name_first = true;
+    app_->form.info.phone_on_label = true;
     click("Generate QR Code");
     const ChildInfo before = app_->form.info;
     const std::string payload = app_->qr.payload.value_or("");

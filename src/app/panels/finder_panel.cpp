@@ -3,6 +3,7 @@
 // Every line goes through the window's shaped text, so names in any script
 // read as they will on the finder's phone. A message to no one shows its To
 // line in amber with a note.
+#include <optional>
 #include <string>
 
 #include <imgui.h>

@@ -1,5 +1,5 @@
-// Drawing of the form: four framed sections of labelled inputs bound
-// straight to the record's strings, the date row and the message list.
+// Drawing of the form: four framed sections of labelled inputs and checkboxes
+// bound straight to the record's fields, the date row and the message list.
 #include <algorithm>
 #include <chrono>
 #include <string>
