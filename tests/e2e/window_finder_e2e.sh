@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # End-to-end test of what the finder sees: types a record with the family's
 # e-mail and a primary phone with a note into the window under Xvfb from the
-# keyboard, generates the code with Ctrl+Enter, and reads the message the
-# link opens back from the window's "What the finder sees": addressed to the
-# e-mail, the subject starting with the child's name, the phone with its
-# note on a body line. The note under a blank e-mail must go once one is
-# typed. A screenshot of the view is kept in the artifacts folder.
+# keyboard (ticking "Print a phone number on the label" with Space),
+# generates the code with Ctrl+Enter, and reads the message the link opens
+# back from the window's "What the finder sees": addressed to the e-mail,
+# the subject starting with the child's name, the phone with its note on a
+# body line. The note under a blank e-mail must go once one is typed. A
+# screenshot of the view is kept in the artifacts folder.
 #
 # usage: window_finder_e2e.sh APP ARTIFACT_DIR
 set -euo pipefail
@@ -36,7 +37,7 @@ phone="503-555-0199 (dad, after 5pm)"
 fill_form "First name" "Mia" "Middle name" "" "Last name" "Chen" "Family name first" "[ ]" "Nick name" "" \
   "Parent / guardian name" "" "Gender" "" "Height (inches)" "" "Weight (pounds)" "" "Eyes" "" "Hair" "" \
   "Glasses" "" "Race" "" "Health considerations and notes" "" "Primary phone number" "$phone" \
-  "Print a phone number on the label" "[ ]" "Alternate phone numbers" "" "Family e-mail" "$email"
+  "Print a phone number on the label" "[x]" "Alternate phone numbers" "" "Family e-mail" "$email"
 wait_for 5 "the note to go once the e-mail is typed" text_is family_email_note ""
 wait_for 5 "a valid form" text_is form_errors ""
 
