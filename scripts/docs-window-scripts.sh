@@ -52,7 +52,7 @@ focus "$window"
 
 first="ليلى" middle="נועה" last="Nguyễn" nick="มะลิ" parent="山田 花子 / अनन्या"
 bind_keysyms "$first$middle$last$nick" || fail "could not bind keys"
-fill_form "First name" "$first" "Middle name" "$middle" "Last name" "$last" "Nick name" "$nick"
+fill_form "First name" "$first" "Middle name" "$middle" "Last name" "$last" "Family name first" "[ ]" "Nick name" "$nick"
 unbind_keysyms
 bind_keysyms "$parent" || fail "could not bind keys"
 next_field

@@ -75,8 +75,8 @@ sleep 1
 echo "font atlas after typing 20 kanji: $(atlas)"
 # The notes make the link long enough for version 40 at level L (2810 to 2953
 # bytes); the kanji above take 180 bytes of it.
-# First name -> health notes: eleven inputs and the date button.
-for _ in $(seq 13); do xdotool key Tab; done
+# First name -> health notes: eleven inputs, the name-order checkbox and the date button.
+for _ in $(seq 14); do xdotool key Tab; done
 xdotool type --delay 1 "$(head -c 2640 /dev/zero | tr '\0' 'x')"
 # ImGui applies queued keys in order, about one typed character per frame, so
 # a burst this long takes a while to land.

@@ -23,8 +23,8 @@ xdotool windowfocus --sync "$window"
 xdotool mousemove --window "$window" $(center_of 'First name') click 1
 sleep 0.5
 xdotool type --delay 2 "Ana"
-# First name -> health notes: eleven inputs and the date button.
-for _ in $(seq 13); do xdotool key Tab; done
+# First name -> health notes: eleven inputs, the name-order checkbox and the date button.
+for _ in $(seq 14); do xdotool key Tab; done
 # The notes take the record to about 900 bytes once it is a link.
 filler=800
 xdotool type --delay 1 "$(head -c "$filler" /dev/zero | tr '\0' 'x')"

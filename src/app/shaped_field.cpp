@@ -7,13 +7,22 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
+#include "app/line_break.hpp"
 #include "app/ui_common.hpp"
 #include "app/widget_rects.hpp"
 #include "fonts/font_finder.hpp"
 #include "label/font.hpp"
+#include "text/white_space.hpp"
 
 namespace tovira::ui {
 namespace {
+
+// How many lines a line of text_line may be broken into, at most.
+constexpr int kMaxLineParts = 64;
+// Drivers refuse textures past their limit (16384 pixels on common ones);
+// a line image wider than this is not uploaded: an input shows ImGui's own
+// drawing of it, and text_line draws it broken into parts.
+constexpr std::uint32_t kMaxTextureSide = 8192;
 
 // Pixels of the framebuffer per ImGui pixel (2 on a Retina display).
 float framebuffer_scale() { return std::max(1.0f, ImGui::GetIO().DisplayFramebufferScale.y); }
@@ -55,7 +64,8 @@ void ShapedFields::collect() {
   for (Done& done : queue_.take()) {
     const auto entry = entries_.find(done.key);
     if (entry == entries_.end()) continue;
-    if (!done.image.mask.pixels.empty()) {
+    const labelprinter::RgbaImage& mask = done.image.mask;
+    if (!mask.pixels.empty() && mask.width <= kMaxTextureSide && mask.height <= kMaxTextureSide) {
       entry->second.texture = uploader_.upload(done.image.mask, "shaped text");
       ++uploads_;
     }
@@ -127,6 +137,49 @@ void ShapedFields::notes_below(const std::string& key) {
     colored_label(kAmber, image.missing_fonts);
     record_text("missing_fonts: " + key, image.missing_fonts);
   }
+}
+
+void ShapedFields::text_line(const std::string& key, const std::string& text) {
+  ImGui::BeginGroup();
+  const bool shaped = draw_line(text, kMaxLineParts);
+  ImGui::EndGroup();
+  record_item(key);
+  if (shaped) record_text("shaped: " + key, "line");
+}
+
+bool ShapedFields::draw_line(std::string_view text, int parts) {
+  const Entry* entry = look_up(std::string(text));
+  const bool shaped = entry != nullptr && entry->image && !entry->image->reads_as_typed;
+  const float fb = framebuffer_scale();
+  const float avail = std::max(1.0f, ImGui::GetContentRegionAvail().x);
+  const float width = shaped ? entry->image->advance / fb : 0.0f;
+  if (width > avail && parts > 1) {
+    const std::size_t cut = line_break_offset(text, avail / width);
+    if (cut < text.size()) {
+      // Each part is a line of its own, in reading order, top to bottom,
+      // without the spaces it was broken at (they would count in its width).
+      const std::string_view head = trim(text.substr(0, cut));
+      const std::string_view tail = trim(text.substr(cut));
+      const bool first = !head.empty() && draw_line(head, parts / 2);
+      const bool rest = !tail.empty() && draw_line(tail, parts - parts / 2);
+      return first || rest;
+    }
+  }
+  if (!shaped || entry->texture == nullptr) {
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    ImGui::PopTextWrapPos();
+    return false;
+  }
+  const LineImage& image = *entry->image;
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const float height = std::max(ImGui::GetTextLineHeight(), float(image.mask.height) / fb);
+  // A right-to-left line starts at the right edge, as a mail app sets it; a
+  // line still too wide shows its start. The ink's top at the top of the line.
+  ImGui::Dummy(ImVec2{image.right_to_left ? avail : std::min(avail, width), height});
+  const float x = image.right_to_left ? at.x + avail - width : at.x;
+  draw_image(*entry->texture, image, ImVec2{x, at.y + image.baseline_y / fb}, at, ImVec2{at.x + avail, at.y + height});
+  return true;
 }
 
 }  // namespace tovira::ui

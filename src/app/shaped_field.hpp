@@ -6,6 +6,7 @@
 //   - while it is being edited, the shaped line shows right under it;
 //   - under it too, when no installed font draws some character, the
 //     sentence that says so and what to install.
+// Lines people read elsewhere (the finder's message) are drawn the same way.
 // Text that reads as typed (plain Latin, say) is left to ImGui. Shaping and
 // drawing run on a worker; until a text's image is back ImGui's own drawing
 // shows. Images are kept per text and size and uploaded once.
@@ -42,6 +43,14 @@ class ShapedFields {
   // text that reads as typed and has every character drawn.
   void notes_below(const std::string& key);
 
+  // A line of text people read (not an input) at the cursor, in the text
+  // colour, wrapped at the region's edge: shaped when it does not read as
+  // typed and its image is back (a right-to-left line set from the right
+  // edge; a line too wide is broken and each part shaped on its own);
+  // otherwise ImGui's text. The line is recorded as the item KEY, and
+  // "shaped: KEY" as "line" while drawn shaped.
+  void text_line(const std::string& key, const std::string& text);
+
   // How many images were uploaded so far (to check the cache).
   std::uint64_t uploads() const { return uploads_; }
 
@@ -67,6 +76,8 @@ class ShapedFields {
 
   // The entry for the text at the current font size, asked for when new.
   const Entry* look_up(const std::string& text);
+  // text_line's parts: true when drawn shaped; `parts` bounds the breaking.
+  bool draw_line(std::string_view text, int parts);
   void collect();
 
   TextureUploader& uploader_;

@@ -299,6 +299,7 @@ void ToviraApp::qr_panel(const Keys& keys) {
   ui::record_text("fit_line", fit ? fit->line : "");
   ImGui::Dummy(ImVec2{0.0f, pt(kSpaceBeforePreview)});
   draw_qr_panel(qr, uploader_);
+  draw_finder_panel(finder, qr, shaped_fields_);
   ImGui::Separator();
   const auto [first, last] = label_name_parts(form.info);
   draw_export_panel(export_, qr, first, last, label, save_dialog_, keys.save_qr, child_name_for_files(form.info));

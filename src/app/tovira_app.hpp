@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/finder_preview.hpp"
 #include "app/label_preview.hpp"
 #include "app/shaped_field.hpp"
 #include "export/export_state.hpp"
@@ -77,6 +78,7 @@ class ToviraApp {
   // Declared, and therefore dropped, in this order.
   FormState form;
   QrState qr;
+  FinderPreview finder;  // what the finder's mail app shows for qr's link
   ExportState export_;
   PrintState print;
   LabelSettings label;  // the label size, shared by saving and printing
@@ -98,7 +100,8 @@ class ToviraApp {
   // The print panel's label preview (an addition of the window, kept here so
   // its texture goes with the app, while the GL context still exists).
   LabelPreview label_preview_;
-  // Names typed into the form as they will print (textures, like the preview's).
+  // Names typed into the form, and the finder's message, as they will print
+  // (textures, like the preview's).
   ui::ShapedFields shaped_fields_;
   struct LiveFit {
     ChildInfo record;  // what `check` was worked out for

@@ -45,8 +45,10 @@ void label(std::string_view text) {
 
 // Colours are named for a dark window; on a light one they are darkened
 // until they read.
+ImVec4 readable(const ImVec4& color) { return theme::readable_on(color, ImGui::GetStyleColorVec4(ImGuiCol_WindowBg)); }
+
 void colored_label(const ImVec4& color, std::string_view text) {
-  ImGui::PushStyleColor(ImGuiCol_Text, theme::readable_on(color, ImGui::GetStyleColorVec4(ImGuiCol_WindowBg)));
+  ImGui::PushStyleColor(ImGuiCol_Text, readable(color));
   label(text);
   ImGui::PopStyleColor();
 }

@@ -32,6 +32,9 @@ inline const ImVec4 kRed{1.0f, 0.0f, 0.0f, 1.0f};
 inline const ImVec4 kGreen{0.0f, 1.0f, 0.0f, 1.0f};
 inline const ImVec4 kAmber{1.0f, 0.75f, 0.2f, 1.0f};  // warnings that do not stop anything
 
+// `color` (named for a dark window) as it reads on the window's background.
+ImVec4 readable(const ImVec4& color);
+
 void heading(std::string_view text);
 float heading_height();  // of one line in the heading's font, in pixels
 void label(std::string_view text);

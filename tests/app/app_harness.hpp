@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <chrono>
 #include <filesystem>
@@ -32,11 +33,13 @@ class FakeUploader final : public TextureUploader {
   struct Tex final : Texture {
     std::uintptr_t id() const override { return 7; }
   };
-  std::unique_ptr<Texture> upload(labelprinter::RgbaView, std::string_view name) override {
+  std::unique_ptr<Texture> upload(labelprinter::RgbaView image, std::string_view name) override {
     uploaded.emplace_back(name);
+    widest = std::max(widest, image.width);
     return std::make_unique<Tex>();
   }
   std::vector<std::string> uploaded;
+  std::uint32_t widest = 0;  // of every image uploaded
 };
 
 // File dialogs that answer what the test sets (cancel by default) and keep
@@ -64,6 +67,7 @@ class ScriptedOpenDialog final : public OpenDialog {
 
 struct Frame {
   std::map<std::string, ImVec2> centres;  // widget key -> centre of its visible rectangle
+  std::map<std::string, ImRect> rects;    // widget key -> its visible rectangle
   std::map<std::string, std::string> texts;
 };
 
@@ -94,6 +98,7 @@ inline Frame parse(const std::string& snapshot) {
       float x0, y0, x1, y1;
       fields >> x0 >> y0 >> x1 >> y1;
       f.centres.emplace(unescaped(key), ImVec2{(x0 + x1) / 2, (y0 + y1) / 2});
+      f.rects.emplace(unescaped(key), ImRect{x0, y0, x1, y1});
     } else {
       std::string value;
       std::getline(fields, value);

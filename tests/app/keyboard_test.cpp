@@ -78,11 +78,16 @@ TEST_F(Keyboard, TabReachesEveryPartInReadingOrderAndShiftTabGoesBack) {
   const std::vector<std::string> forward = tab_cycle();
   EXPECT_TRUE(in_order(forward, {"Middle name",
                                  "Last name",
+                                 "Family name first",
+                                 "Nick name",
                                  "Gender",
                                  "dob",
                                  "Height (inches)",
                                  "Health considerations and notes",
+                                 "Primary phone number",
+                                 "Print a phone number on the label",
                                  "Alternate phone numbers",
+                                 "Family e-mail",
                                  "Address",
                                  "City",
                                  "State",
@@ -113,6 +118,42 @@ TEST_F(Keyboard, TabReachesEveryPartInReadingOrderAndShiftTabGoesBack) {
                                   "m2_label_preset", "Scan for printers", "Save QR as PNG", "Generate QR Code", "Zip",
                                   "State", "Middle name", "First name"}))
       << join(backward);
+}
+
+// Each checkbox sits between the fields it belongs with, and Space toggles
+// the one the keyboard is on.
+TEST_F(Keyboard, TabReachesTheCheckboxesAndSpaceTogglesThem) {
+  const struct {
+    const char* before;
+    const char* checkbox;
+    const char* after;
+    bool ChildInfo::*value;
+  } cases[] = {
+      {"Last name", "Family name first", "Nick name", &ChildInfo::family_name_first},
+      {"Primary phone number", "Print a phone number on the label", "Alternate phone numbers",
+       &ChildInfo::phone_on_label},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.checkbox);
+    click(c.before);
+    Frame f = key(ImGuiKey_Tab);
+    ASSERT_EQ(f.texts["nav_focus"], c.checkbox);
+    EXPECT_EQ(f.texts["checkbox: " + std::string(c.checkbox)], "off");
+    f = key(ImGuiKey_Space);
+    EXPECT_TRUE(app_->form.info.*c.value);
+    EXPECT_EQ(f.texts["checkbox: " + std::string(c.checkbox)], "on");
+    key(ImGuiKey_Space);
+    EXPECT_FALSE(app_->form.info.*c.value);
+    EXPECT_EQ(key(ImGuiKey_Tab).texts["nav_focus"], c.after);
+  }
+  // The choice is the record's: it reaches the link (the name order).
+  app_->form.info.first_name = "Minh Anh";
+  app_->form.info.last_name = "NGUY\u1ec4N";
+  click("Family name first");
+  EXPECT_TRUE(app_->form.info.family_name_first);
+  ctrl(ImGuiKey_Enter);
+  ASSERT_TRUE(app_->qr.payload);
+  EXPECT_TRUE(app_->qr.payload->starts_with("mailto:?to=pd&subject=NGUY%E1%BB%84N%20Minh%20Anh%20")) << *app_->qr.payload;
 }
 
 TEST_F(Keyboard, ShortcutsGenerateSaveAndPrintEvenFromATextField) {
@@ -164,6 +205,9 @@ TEST_F(Keyboard, ClearFormAndNewSiblingUndoWithCtrlZOrTheLink) {
     SCOPED_TRACE(button);
     app_->form.info.first_name = "Ana";
     app_->form.info.primary_phone = "555 123 4567";
+    app_->form.info.family_email = "lee@example.org";
+    app_->form.info.family_name_first = true;
+    app_->form.info.phone_on_label = true;
     click("Generate QR Code");
     const ChildInfo before = app_->form.info;
     const std::string payload = app_->qr.payload.value_or("");

@@ -117,5 +117,20 @@ TEST_F(ShapedInputs, TextThatReadsAsTypedIsLeftToImGuiAndMissingFontsAreNamed) {
   EXPECT_EQ(shaped_uploads(), 0);
 }
 
+// Past a driver's texture limit an image would not show at all: such a
+// line is left to ImGui's own drawing, and the images of other inputs
+// still come.
+TEST_F(ShapedInputs, ALineTooWideForATextureIsNeverUploaded) {
+  std::string wide;
+  for (int i = 0; i < 700; ++i) wide += "山";  // about 11000 pixels at 16
+  app_->form.info.first_name = wide;
+  app_->form.info.last_name = "נועה";  // shaped after it, by the same worker
+  const apptest::Frame f = frames_until("shaped: Last name", "over");
+  EXPECT_EQ(f.texts.at("shaped: Last name"), "over");
+  EXPECT_FALSE(f.texts.contains("shaped: First name"));
+  EXPECT_EQ(shaped_uploads(), 1);
+  EXPECT_LE(uploader_.widest, 8192u);
+}
+
 }  // namespace
 }  // namespace tovira

@@ -55,10 +55,11 @@ record=(first_name="$first" last_name="$last" parent_guardian_name="$parent" gen
 wait_for 10 "the first name to take the keyboard" text_is active_field "First name"
 
 # Every input of the form in Tab order, with what goes into it.
-fields=("First name" "$first" "Middle name" "" "Last name" "$last" "Nick name" ""
+fields=("First name" "$first" "Middle name" "" "Last name" "$last" "Family name first" "[ ]" "Nick name" ""
   "Parent / guardian name" "$parent" "Gender" "girl" "Height (inches)" "42" "Weight (pounds)" "40"
   "Eyes" "brown" "Hair" "blond" "Glasses" "no" "Race" "" "Health considerations and notes" "$health"
-  "Primary phone number" "$phone" "Alternate phone numbers" "$alternates" "Address" "12 Elm Street"
+  "Primary phone number" "$phone" "Print a phone number on the label" "[ ]"
+  "Alternate phone numbers" "$alternates" "Family e-mail" "" "Address" "12 Elm Street"
   "City" "Springfield" "State" "IL" "Zip" "62704")
 all_text=""
 for ((f = 1; f < ${#fields[@]}; f += 2)); do all_text+=${fields[f]}; done

@@ -239,6 +239,13 @@ first_difference() {  # first_difference WANTED GOT: where they part, and how
     printf "character %d: an extra '%s' arrived" "$((i + 1))" "$(escaped "${got:i:1}")"
   fi
 }
+# set_checkbox NAME on|off: the checkbox the keyboard is on, set with Space.
+set_checkbox() {
+  local name=$1 want=$2
+  wait_for 5 "the checkbox '$name' to have the keyboard" text_is nav_focus "$name"
+  text_is "checkbox: $name" "$want" || xdotool key --delay 50 space
+  wait_for 5 "'$name' to be $want" text_is "checkbox: $name" "$want"
+}
 fill_field() {  # typed once: the active input must then hold exactly the text
   local name=$1 value=$2
   wait_for 5 "the input '$name' to have the keyboard" text_is active_field "$name"
@@ -253,14 +260,19 @@ fill_field() {  # typed once: the active input must then hold exactly the text
 }
 
 # fill_form NAME VALUE [NAME VALUE...]: every input of the form from the first
-# name on, in Tab order, each typed once. The window opens with the first
-# name taking the keyboard; otherwise it is clicked.
+# name on, in Tab order, each typed once; a checkbox's VALUE is "[x]" or
+# "[ ]", set with Space. The window opens with the first name taking the
+# keyboard; otherwise it is clicked.
 fill_form() {
   local -a fields=("$@")
   local f
   text_is active_field "First name" || click "First name"
   for ((f = 0; f < ${#fields[@]}; f += 2)); do
-    fill_field "${fields[f]}" "${fields[f + 1]}"
+    case ${fields[f + 1]} in
+      "[x]") set_checkbox "${fields[f]}" on ;;
+      "[ ]") set_checkbox "${fields[f]}" off ;;
+      *) fill_field "${fields[f]}" "${fields[f + 1]}" ;;
+    esac
     # The date button is a tab stop between the two, and so is its "Clear"
     # button once a date is chosen.
     if [[ ${fields[f]} == Gender ]]; then

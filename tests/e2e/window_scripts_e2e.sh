@@ -57,8 +57,8 @@ print_and_read() {
 
   bind_keysyms "$first$middle$last$parent" || fail "could not bind keys for the record's characters"
   sleep 0.3
-  fill_form "First name" "$first" "Middle name" "$middle" "Last name" "$last" "Nick name" "" \
-    "Parent / guardian name" "$parent"
+  fill_form "First name" "$first" "Middle name" "$middle" "Last name" "$last" "Family name first" "[ ]" \
+    "Nick name" "" "Parent / guardian name" "$parent"
   wait_for 5 "a valid form" text_is form_errors ""
   first_in_window="" middle_in_window=""
   if [[ -n ${window_check:-} ]]; then

@@ -93,7 +93,7 @@ click "day 4"
 click "OK"
 wait_for 10 "the chosen date" text_is date_of_birth "4 Jan 2015"
 
-fill_form "First name" "$first" "Middle name" "" "Last name" "$last" "Nick name" "" \
+fill_form "First name" "$first" "Middle name" "" "Last name" "$last" "Family name first" "[ ]" "Nick name" "" \
   "Parent / guardian name" "$parent" "Gender" "" "Height (inches)" "" "Weight (pounds)" "" "Eyes" "" "Hair" "" \
   "Glasses" "" "Race" "" "Health considerations and notes" "$health" "Primary phone number" "$phone"
 

@@ -1,5 +1,5 @@
-// Drawing of the form: four framed sections of labelled inputs bound
-// straight to the record's strings, the date row and the message list.
+// Drawing of the form: four framed sections of labelled inputs and checkboxes
+// bound straight to the record's fields, the date row and the message list.
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -14,6 +14,7 @@
 #include "app/widget_rects.hpp"
 #include "form/emergency_text.hpp"
 #include "form/form_state.hpp"
+#include "text/white_space.hpp"
 
 namespace tovira {
 namespace {
@@ -29,6 +30,11 @@ constexpr float kStateZipGap = 12.0f;
 // name; narrower only when the region is.
 constexpr float kInputWidth = 280.0f;
 constexpr int kMultilineRows = 4;
+constexpr const char* kFamilyNameFirstHint =
+    "For names written family name first, such as NGUY\u1ec4N Th\u1ecb Minh Anh: labels, the subject and the "
+    "message put the last name first.";
+constexpr const char* kPhoneOnLabelHint = "Labels then carry the primary phone number too.";
+constexpr std::string_view kNoFamilyEmailNote = "Without a family e-mail, the finder's message has no recipient.";
 constexpr std::chrono::year_month_day kWorkingDate{std::chrono::year{2015}, std::chrono::January, std::chrono::day{1}};
 
 void vertical_space(float points) { ImGui::Dummy(ImVec2{0.0f, pt(points)}); }
@@ -75,6 +81,53 @@ void labeled_singleline(ui::ShapedFields& shaped, const std::string& label, std:
   shaped.input_text(label, text);
   record_item_and_scroll(label, text);
   shaped.notes_below(label);
+  vertical_space(kSpaceAfterInput);
+}
+
+// A checkbox in the form's tab order (Space toggles it), its state recorded
+// for window tests.
+void checkbox(const char* label, bool& value, const char* hint) {
+  ImGui::Checkbox(label, &value);
+  ui::hint_tooltip(hint);
+  ui::scroll_on_focus();
+  ui::record_item(label);
+  ui::record_text(std::string("checkbox: ") + label, value ? "on" : "off");
+}
+
+float checkbox_width(const char* label) {
+  return ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x + ui::text_width(label);
+}
+
+// The last name with the name-order choice beside it, or under it where the
+// column is too narrow for both.
+void last_name_row(ui::ShapedFields& shaped, std::string& last_name, bool& family_name_first) {
+  constexpr const char* kLabel = "Last name";
+  constexpr const char* kOrder = "Family name first";
+  field_label(kLabel);
+  const float avail = ImGui::GetContentRegionAvail().x;
+  const float width = input_width();
+  ImGui::SetNextItemWidth(width);
+  shaped.input_text(kLabel, last_name);
+  record_item_and_scroll(kLabel, last_name);
+  if (avail - width - ImGui::GetStyle().ItemSpacing.x - pt(kSectionMargin) >= checkbox_width(kOrder))
+    ImGui::SameLine();
+  checkbox(kOrder, family_name_first, kFamilyNameFirstHint);
+  shaped.notes_below(kLabel);
+  vertical_space(kSpaceAfterInput);
+}
+
+// The address the finder's message goes to; amber while blank, since the
+// message then goes nowhere.
+void family_email_field(ui::ShapedFields& shaped, std::string& email) {
+  constexpr const char* kLabel = "Family e-mail";
+  field_label(kLabel);
+  ImGui::SetNextItemWidth(input_width());
+  shaped.input_text(kLabel, email);
+  record_item_and_scroll(kLabel, email);
+  shaped.notes_below(kLabel);
+  const bool blank = is_blank(email);
+  if (blank) ui::colored_label(ui::kAmber, kNoFamilyEmailNote);
+  ui::record_text("family_email_note", blank ? kNoFamilyEmailNote : "");
   vertical_space(kSpaceAfterInput);
 }
 
@@ -151,7 +204,7 @@ void form_contents(ChildInfo& info, const std::vector<std::string>& errors, ui::
     if (focus_first_field) ImGui::SetKeyboardFocusHere();
     labeled_singleline(shaped, "First name", info.first_name);
     labeled_singleline(shaped, "Middle name", info.middle_name);
-    labeled_singleline(shaped, "Last name", info.last_name);
+    last_name_row(shaped, info.last_name, info.family_name_first);
     labeled_singleline(shaped, "Nick name", info.nick_name);
     labeled_singleline(shaped, "Parent / guardian name", info.parent_guardian_name);
     labeled_singleline(shaped, "Gender", info.gender);
@@ -170,7 +223,10 @@ void form_contents(ChildInfo& info, const std::vector<std::string>& errors, ui::
   vertical_space(kSpaceAfterSection);
   form_section("Contact", [&] {
     labeled_singleline(shaped, "Primary phone number", info.primary_phone);
+    checkbox("Print a phone number on the label", info.phone_on_label, kPhoneOnLabelHint);
+    vertical_space(kSpaceAfterInput);
     labeled_multiline("Alternate phone numbers", info.alternate_phones);
+    family_email_field(shaped, info.family_email);
   });
   vertical_space(kSpaceAfterSection);
   form_section("Address", [&] {

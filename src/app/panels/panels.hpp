@@ -1,4 +1,4 @@
-// The window's four panels. Each draws the state it is given into the
+// The window's panels. Each draws the state it is given into the
 // current ImGui window and applies what the user did to it; the states know
 // nothing of the GUI.
 #pragma once
@@ -18,6 +18,7 @@
 
 namespace tovira {
 
+class FinderPreview;
 class LabelPreview;
 
 // The form's four sections and its messages; with `scroll` false the caller
@@ -30,6 +31,11 @@ void draw_form_panel(FormState& form, bool scroll, ui::ShapedFields& shaped, boo
 // The "QR preview" section: background choice (re-rendering through
 // `uploader` when it changes), the preview or the render error, the link.
 void draw_qr_panel(QrState& qr, TextureUploader& uploader);
+
+// "What the finder sees": the message the generated link opens in a mail
+// app, decoded by `preview` (once per link), its lines drawn through
+// `shaped`. Draws nothing while there is no code.
+void draw_finder_panel(FinderPreview& preview, const QrState& qr, ui::ShapedFields& shaped);
 
 // The "Save" panel: runs a clicked save action on `state` for the label size
 // in `settings`, `first` and `last` being the name parts printed on labels;
