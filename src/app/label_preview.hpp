@@ -28,10 +28,10 @@ class LabelPreview {
   // Brings the preview up to date. `image` is the QR code rendered from
   // `payload` and `background` (null when there is none: the preview is
   // dropped). The payload and background identify the image, so the label
-  // is composed and uploaded only when they, the preset or a name part differ
-  // from the last call.
+  // is composed and uploaded only when they, the preset, a name part or the
+  // phone line ("" for none) differ from the last call.
   void update(std::string_view payload, QrBackground background, const QrImage* image, LabelPreset preset,
-              std::string_view first, std::string_view last, TextureUploader& uploader);
+              std::string_view first, std::string_view last, std::string_view phone, TextureUploader& uploader);
 
   bool present() const { return key_.has_value(); }
   const Texture* texture() const { return texture_.get(); }
@@ -50,6 +50,9 @@ class LabelPreview {
   const std::string& missing_fonts() const { return plan_.missing_fonts; }
   // The warning when the name prints too small to read; empty otherwise.
   const std::string& small_name() const { return plan_.small_name; }
+  // Why the phone line asked for is not on this label; empty when it is, or
+  // when none was asked for.
+  const std::string& phone_note() const { return plan_.phone_note; }
   // How many times the label was composed (to check the cache).
   std::uint64_t compositions() const { return compositions_; }
 
@@ -60,6 +63,7 @@ class LabelPreview {
     LabelPreset preset;
     std::string first;
     std::string last;
+    std::string phone;
     friend bool operator==(const Key&, const Key&) = default;
   };
   std::optional<Key> key_;

@@ -302,9 +302,10 @@ void ToviraApp::qr_panel(const Keys& keys) {
   draw_finder_panel(finder, qr, shaped_fields_);
   ImGui::Separator();
   const auto [first, last] = label_name_parts(form.info);
-  draw_export_panel(export_, qr, first, last, label, save_dialog_, keys.save_qr, child_name_for_files(form.info));
+  const std::string phone = label_phone_line(form.info);
+  draw_export_panel(export_, qr, first, last, phone, label, save_dialog_, keys.save_qr, child_name_for_files(form.info));
   ImGui::Separator();
-  draw_print_panel(print, label, qr, first, last, label_preview_, uploader_, request_repaint_, fit, keys.print);
+  draw_print_panel(print, label, qr, first, last, phone, label_preview_, uploader_, request_repaint_, fit, keys.print);
 }
 
 const FitCheck* ToviraApp::live_fit(bool valid) {
@@ -313,7 +314,7 @@ const FitCheck* ToviraApp::live_fit(bool valid) {
   // its symbol, which happen only when a keystroke changed it.
   if (!fit_ || fit_->record != form.info) {
     const auto [first, last] = label_name_parts(form.info);
-    fit_ = LiveFit{form.info, check_fit(build_uri(form.info), first, last)};
+    fit_ = LiveFit{form.info, check_fit(build_uri(form.info), first, last, label_phone_line(form.info))};
   }
   return &fit_->check;
 }

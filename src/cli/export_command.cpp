@@ -38,8 +38,15 @@ int run_export(const ExportCommand& command, const RunContext& context) {
   const std::string file = labelprinter::path_to_utf8(path);
 
   const auto [first, last] = label_name_parts(record->info);
-  const ExportLayout layout = command.image == ExportedImage::Label ? ExportLayout::label(command.preset, first, last)
-                                                                     : ExportLayout::of(command.image);
+  const std::string phone = label_phone_line(record->info);
+  const ExportLayout layout = [&] {
+    switch (command.image) {
+      case ExportedImage::Label: return ExportLayout::label(command.preset, first, last, phone);
+      case ExportedImage::Sticker: return ExportLayout::sticker(first, last, phone);
+      case ExportedImage::QrCode: break;
+    }
+    return ExportLayout::of(ExportedImage::QrCode);
+  }();
   const auto saved = save_export_png(path, *qr, layout);
   if (!saved) {
     report_error(context.err, file, saved.error());
@@ -51,8 +58,8 @@ int run_export(const ExportCommand& command, const RunContext& context) {
     if (const QrPrintCheck check = check_qr_sticker(qr->width, qr->height); check.density != QrDensity::Fine)
       report_warning(context.err, file, check.message);
   }
-  if (!saved->missing_fonts.empty()) report_warning(context.err, file, saved->missing_fonts);
-  if (!saved->small_name.empty()) report_warning(context.err, file, saved->small_name);
+  for (const std::string* note : {&saved->missing_fonts, &saved->small_name, &saved->phone_note})
+    if (!note->empty()) report_warning(context.err, file, *note);
   return kExitDone;
 }
 

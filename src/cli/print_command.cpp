@@ -21,6 +21,7 @@ struct LabelJob {
   QrImage qr;
   std::string first;
   std::string last;
+  std::string phone;                  // the phone line the label prints, or ""
   std::vector<std::string> warnings;  // what the print panel would show in amber
 };
 
@@ -30,12 +31,14 @@ std::expected<LabelJob, std::string> prepare_job(const CheckedRecord& record, La
   auto qr = render_qr(record.link, QrBackground::Solid);
   if (!qr) return std::unexpected(std::move(qr.error()));
   auto [first, last] = label_name_parts(record.info);
-  const LabelPlan plan = plan_label(preset, qr->width, qr->height, first, last);
+  std::string phone = label_phone_line(record.info);
+  const LabelPlan plan = plan_label(preset, qr->width, qr->height, first, last, phone);
   if (!plan.qr_check.printable()) return std::unexpected(plan.qr_check.message);
-  LabelJob job{record.name, std::move(*qr), std::move(first), std::move(last), {}};
+  LabelJob job{record.name, std::move(*qr), std::move(first), std::move(last), std::move(phone), {}};
   if (plan.qr_check.density == QrDensity::Dense) job.warnings.push_back(plan.qr_check.message);
   if (!plan.missing_fonts.empty()) job.warnings.push_back(plan.missing_fonts);
   if (!plan.small_name.empty()) job.warnings.push_back(plan.small_name);
+  if (!plan.phone_note.empty()) job.warnings.push_back(plan.phone_note);
   return job;
 }
 
@@ -76,7 +79,7 @@ int run_print(const PrintCommand& command, const RunContext& context) {
                            context.err << job.name << ": " << printed << " of " << copies << " printed" << std::endl;
                        }};
     const auto printed = print_label(command.address, job.qr, command.density, command.preset, job.first, job.last,
-                                     context.clock, control);
+                                     job.phone, context.clock, control);
     if (!printed) {
       // A job the stop ended says how far the printer got, as the labelprinter tool does.
       if (printed.error() == kPrintCancelledMessage && counted)

@@ -31,18 +31,30 @@ std::expected<ExportNotes, std::string> save_export_png(const std::filesystem::p
       if (auto saved = save_png_file(path, color_image_to_rgba(qr), std::nullopt); !saved)
         return std::unexpected(saved.error());
       return ExportNotes{};
-    case ExportedImage::Sticker:
-      if (auto saved = save_png_file(path, compose_sticker(qr), kExportDpi); !saved)
+    case ExportedImage::Sticker: {
+      const StickerPlan plan = plan_sticker(qr.width, qr.height, layout.first, layout.last, layout.phone);
+      if (auto saved = save_png_file(path, draw_sticker(plan, qr), kExportDpi); !saved)
         return std::unexpected(saved.error());
-      return ExportNotes{};
+      return ExportNotes{fonts::missing_font_message(plan.missing), {}, {}};
+    }
     case ExportedImage::Label: {
-      LabelPlan plan = plan_label(layout.preset, qr.width, qr.height, layout.first, layout.last);
+      LabelPlan plan = plan_label(layout.preset, qr.width, qr.height, layout.first, layout.last, layout.phone);
       if (auto saved = save_png_file(path, draw_label(plan, qr), kExportDpi); !saved)
         return std::unexpected(saved.error());
-      return ExportNotes{std::move(plan.missing_fonts), std::move(plan.small_name)};
+      return ExportNotes{std::move(plan.missing_fonts), std::move(plan.small_name), std::move(plan.phone_note)};
     }
   }
   return std::unexpected(std::string("unknown kind of image"));
+}
+
+std::string ExportNotes::sentences() const {
+  std::string text;
+  for (const std::string* note : {&missing_fonts, &small_name, &phone_note}) {
+    if (note->empty()) continue;
+    if (!text.empty()) text += ' ';
+    text += *note;
+  }
+  return text;
 }
 
 std::string saved_line(ExportedImage image, const std::filesystem::path& path) {

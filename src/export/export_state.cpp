@@ -37,34 +37,42 @@ void ExportState::save_qr_png(const std::optional<std::string>& payload, QrBackg
   set_status(saved_line(ExportedImage::QrCode, *path), false);
 }
 
+namespace {
+
+// The saved line and what the plan warned about, as one status.
+std::string with_notes(std::string line, const ExportNotes& notes) {
+  if (const std::string sentences = notes.sentences(); !sentences.empty()) line += ". " + sentences;
+  return line;
+}
+
+}  // namespace
+
 void ExportState::save_sticker(const std::optional<std::string>& payload, QrBackground background,
-                               SaveDialog& dialog, std::string_view child_name) {
+                               SaveDialog& dialog, std::string_view child_name, std::string_view first,
+                               std::string_view last, std::string_view phone) {
   const std::optional<QrImage> qr = render(payload, background);
   if (!qr) return set_status("Generate a QR code before exporting a sticker layout.", true);
   const auto answer = dialog.ask(proposed_file_name(SavedFile::Sticker, child_name), kPngFilterName, kPngExtension);
   if (!answer) return set_status("Could not save sticker layout: " + answer.error(), true);
   const std::optional<std::filesystem::path>& path = *answer;
   if (!path) return;  // cancelled
-  if (auto saved = save_export_png(*path, *qr, ExportLayout::of(ExportedImage::Sticker)); !saved)
-    return set_status("Could not save sticker layout: " + saved.error(), true);
-  set_status(saved_line(ExportedImage::Sticker, *path), false);
+  const auto saved = save_export_png(*path, *qr, ExportLayout::sticker(first, last, phone));
+  if (!saved) return set_status("Could not save sticker layout: " + saved.error(), true);
+  set_status(with_notes(saved_line(ExportedImage::Sticker, *path), *saved), false);
 }
 
 void ExportState::save_m2_label(const std::optional<std::string>& payload, QrBackground background,
                                 std::string_view first, std::string_view last, LabelPreset preset,
-                                SaveDialog& dialog, std::string_view child_name) {
+                                SaveDialog& dialog, std::string_view child_name, std::string_view phone) {
   const std::optional<QrImage> qr = render(payload, background);
   if (!qr) return set_status("Generate a QR code before exporting an M2 label layout.", true);
   const auto answer = dialog.ask(proposed_file_name(SavedFile::Label, child_name, preset), kPngFilterName, kPngExtension);
   if (!answer) return set_status("Could not save M2 label layout: " + answer.error(), true);
   const std::optional<std::filesystem::path>& path = *answer;
   if (!path) return;  // cancelled
-  const auto saved = save_export_png(*path, *qr, ExportLayout::label(preset, first, last));
+  const auto saved = save_export_png(*path, *qr, ExportLayout::label(preset, first, last, phone));
   if (!saved) return set_status("Could not save M2 label layout: " + saved.error(), true);
-  std::string line = saved_line(ExportedImage::Label, *path);
-  if (!saved->missing_fonts.empty()) line += ". " + saved->missing_fonts;
-  if (!saved->small_name.empty()) line += (saved->missing_fonts.empty() ? ". " : " ") + saved->small_name;
-  set_status(std::move(line), false);
+  set_status(with_notes(saved_line(ExportedImage::Label, *path), *saved), false);
 }
 
 std::string sticker_description() {

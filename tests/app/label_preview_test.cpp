@@ -50,8 +50,8 @@ TEST(LabelPreview, ComposesOnlyWhenAnInputChanges) {
   ASSERT_TRUE(qr);
   CountingUploader uploader;
   LabelPreview preview;
-  preview.update(payload, QrBackground::Solid, &*qr, LabelPreset::Mm50x30, "Ana", "Lee", uploader);
-  preview.update(payload, QrBackground::Solid, &*qr, LabelPreset::Mm50x30, "Ana", "Lee", uploader);
+  preview.update(payload, QrBackground::Solid, &*qr, LabelPreset::Mm50x30, "Ana", "Lee", "", uploader);
+  preview.update(payload, QrBackground::Solid, &*qr, LabelPreset::Mm50x30, "Ana", "Lee", "", uploader);
   EXPECT_EQ(preview.compositions(), 1u);
   EXPECT_EQ(uploader.uploads, 1);
   EXPECT_EQ(uploader.last_width, 567u);
@@ -71,12 +71,12 @@ TEST(LabelPreview, ComposesOnlyWhenAnInputChanges) {
                             {payload + "x", QrBackground::Transparent, LabelPreset::Mm40x40, "Eva"}};
   std::uint64_t expected = 1;
   for (const Change& c : changes) {
-    preview.update(c.payload, c.background, &*qr, c.preset, c.first, "Lee", uploader);
+    preview.update(c.payload, c.background, &*qr, c.preset, c.first, "Lee", "", uploader);
     EXPECT_EQ(preview.compositions(), ++expected);
   }
   EXPECT_EQ(uploader.last_width, 472u);
 
-  preview.update(payload, QrBackground::Solid, nullptr, LabelPreset::Mm40x40, "Ana", "Lee", uploader);
+  preview.update(payload, QrBackground::Solid, nullptr, LabelPreset::Mm40x40, "Ana", "Lee", "", uploader);
   EXPECT_FALSE(preview.present());
   EXPECT_EQ(preview.texture(), nullptr);
   EXPECT_FALSE(preview.too_dense());
@@ -103,7 +103,7 @@ TEST(LabelPreview, WarnsWhenModulesGetFewerThanFiveDotsButNotWhenPrintingIsRefus
     const auto qr = render_qr(payload, QrBackground::Solid);
     ASSERT_TRUE(qr) << c.payload_length;
     LabelPreview preview;
-    preview.update(payload, QrBackground::Solid, &*qr, c.preset, "Ana", "Lee", uploader);
+    preview.update(payload, QrBackground::Solid, &*qr, c.preset, "Ana", "Lee", "", uploader);
     EXPECT_EQ(preview.too_dense(), c.dense) << c.payload_length << " bytes: " << preview.print_check().module_dots;
     EXPECT_EQ(preview.print_check().density, c.density) << c.payload_length << " bytes";
   }
@@ -116,10 +116,10 @@ TEST(LabelPreview, SaysWhichCharactersNoInstalledFontDraws) {
   CountingUploader uploader;
   LabelPreview preview;
   // An unassigned code point: no font has it.
-  preview.update(payload, QrBackground::Solid, &*qr, LabelPreset::Mm50x30, "A\u0378", "Lee", uploader);
+  preview.update(payload, QrBackground::Solid, &*qr, LabelPreset::Mm50x30, "A\u0378", "Lee", "", uploader);
   EXPECT_EQ(preview.missing_fonts(), fonts::missing_font_message(U"\u0378"));
   EXPECT_NE(preview.missing_fonts().find("\"\u0378\""), std::string::npos);
-  preview.update(payload, QrBackground::Solid, &*qr, LabelPreset::Mm50x30, "山田", "Lee", uploader);
+  preview.update(payload, QrBackground::Solid, &*qr, LabelPreset::Mm50x30, "山田", "Lee", "", uploader);
   EXPECT_EQ(preview.missing_fonts(), "");
 }
 

@@ -14,7 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "label/label_plan.hpp"
+#include "label/sticker.hpp"
 #include "labelprinter/path_text.hpp"
+#include "qr/qr_image.hpp"
 #include "labelprinter/png.hpp"
 
 namespace tovira {
@@ -174,6 +177,44 @@ TEST_F(ExportSaving, LabelWithCharactersNoFontDrawsIsSavedAndTheStatusSaysWhatTo
     const std::string saved = "Saved M2 label layout to " + labelprinter::path_to_utf8(path);
     EXPECT_EQ(state.status, warned ? saved + ". " + fonts::missing_font_message(U"\u0378") : saved);
     EXPECT_FALSE(state.status_is_error);
+  }
+}
+
+// With the phone asked for, the sticker carries the name and the phone, and
+// a label that has no room for the phone says so after the saved line.
+TEST_F(ExportSaving, PhoneLineReachesTheStickerAndTheLabelOrIsReportedMissing) {
+  const QrImage qr = *render_qr(*kPayload, QrBackground::Solid);
+  const std::string phone = "(503) 555-0199";
+  ExportState state;
+  FakeDialog sticker_dialog(dir_ / "sticker.png");
+  state.save_sticker(kPayload, QrBackground::Solid, sticker_dialog, {}, "Ana", "Lee", phone);
+  const auto sticker = labelprinter::load_png(dir_ / "sticker.png");
+  ASSERT_TRUE(sticker) << sticker.error().display();
+  EXPECT_EQ(*sticker, compose_sticker(qr, "Ana", "Lee", phone));
+  EXPECT_NE(*sticker, compose_sticker(qr));
+  EXPECT_EQ(state.status, "Saved sticker layout to " + labelprinter::path_to_utf8(dir_ / "sticker.png"));
+
+  const std::string long_first = "Maximiliana-Josephina-Valentina-Theresia-Anna";
+  const struct {
+    LabelPreset preset;
+    std::string first;
+    bool left_out;
+  } cases[] = {{LabelPreset::Mm50x70, "Ana", false}, {LabelPreset::Mm50x30, long_first, true}};
+  for (const auto& c : cases) {
+    const fs::path path = dir_ / "label.png";
+    FakeDialog dialog(path);
+    state.save_m2_label(kPayload, QrBackground::Solid, c.first, "Oberndorfer-Schmidt", c.preset, dialog, {}, phone);
+    const auto label = labelprinter::load_png(path);
+    ASSERT_TRUE(label) << label.error().display();
+    EXPECT_EQ(*label, compose_m2_label(qr, c.preset, c.first, "Oberndorfer-Schmidt", phone));
+    const LabelPlan plan = plan_label(c.preset, qr.width, qr.height, c.first, "Oberndorfer-Schmidt", phone);
+    ASSERT_EQ(plan.phone_left_out, c.left_out) << display_text(c.preset);
+    const std::string saved = "Saved M2 label layout to " + labelprinter::path_to_utf8(path);
+    std::string notes;
+    for (const std::string* note : {&plan.missing_fonts, &plan.small_name, &plan.phone_note})
+      if (!note->empty()) notes += (notes.empty() ? ". " : " ") + *note;
+    EXPECT_EQ(state.status, saved + notes) << display_text(c.preset);
+    EXPECT_EQ(state.status->find("phone number does not fit") != std::string::npos, c.left_out);
   }
 }
 

@@ -30,7 +30,7 @@ void wrap_row_item(bool first, float width) {
 }  // namespace
 
 void draw_export_panel(ExportState& state, const QrState& qr, std::string_view first, std::string_view last,
-                       const LabelSettings& settings, SaveDialog& dialog, bool save_qr_key,
+                       std::string_view phone, const LabelSettings& settings, SaveDialog& dialog, bool save_qr_key,
                        std::string_view child_name) {
   ui::heading("Save");
   // The state keeps the last render, so asking every frame costs nothing.
@@ -47,8 +47,10 @@ void draw_export_panel(ExportState& state, const QrState& qr, std::string_view f
   if (save_qr_key && can_save) clicked = 0;
   switch (clicked) {
     case 0: state.save_qr_png(qr.payload, qr.background, dialog, child_name); break;
-    case 1: state.save_sticker(qr.payload, qr.background, dialog, child_name); break;
-    case 2: state.save_m2_label(qr.payload, qr.background, first, last, settings.preset, dialog, child_name); break;
+    case 1: state.save_sticker(qr.payload, qr.background, dialog, child_name, first, last, phone); break;
+    case 2:
+      state.save_m2_label(qr.payload, qr.background, first, last, settings.preset, dialog, child_name, phone);
+      break;
     default: break;
   }
 

@@ -38,11 +38,12 @@ void draw_qr_panel(QrState& qr, TextureUploader& uploader);
 void draw_finder_panel(FinderPreview& preview, const QrState& qr, ui::ShapedFields& shaped);
 
 // The "Save" panel: runs a clicked save action on `state` for the label size
-// in `settings`, `first` and `last` being the name parts printed on labels;
+// in `settings`, `first` and `last` being the name parts printed on labels
+// and `phone` the phone line they print ("" for none);
 // `save_qr_key` (Ctrl+S) saves the QR code as its button does. The dialog
 // proposes file names made from `child_name`.
 void draw_export_panel(ExportState& state, const QrState& qr, std::string_view first, std::string_view last,
-                       const LabelSettings& settings, SaveDialog& dialog, bool save_qr_key = false,
+                       std::string_view phone, const LabelSettings& settings, SaveDialog& dialog, bool save_qr_key = false,
                        std::string_view child_name = {});
 
 // The print panel: applies the workers' messages, then draws the scan, the
@@ -54,7 +55,7 @@ void draw_export_panel(ExportState& state, const QrState& qr, std::string_view f
 // `print_key` (Ctrl+P) prints as the button does, when it is enabled.
 // request_repaint must be callable from any thread: the workers call it.
 void draw_print_panel(PrintState& state, LabelSettings& settings, const QrState& qr, std::string_view first,
-                      std::string_view last, LabelPreview& preview, TextureUploader& uploader,
+                      std::string_view last, std::string_view phone, LabelPreview& preview, TextureUploader& uploader,
                       const std::function<void()>& request_repaint, const FitCheck* fit = nullptr,
                       bool print_key = false);
 

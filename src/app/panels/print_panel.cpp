@@ -130,6 +130,8 @@ void label_preview(const LabelPreview& preview) {
   // Printing stays possible: the code carries the whole name.
   if (!preview.small_name().empty()) ui::colored_label(ui::kAmber, preview.small_name());
   ui::record_text("label_small_name", preview.small_name());
+  if (!preview.phone_note().empty()) ui::colored_label(ui::kAmber, preview.phone_note());
+  ui::record_text("label_phone_note", preview.phone_note());
 }
 
 // A status line (with the item drawn just before this call) is brought into
@@ -184,7 +186,7 @@ void status_line(const PrintStatus& status) {
 }  // namespace
 
 void draw_print_panel(PrintState& state, LabelSettings& settings, const QrState& qr, std::string_view first,
-                      std::string_view last, LabelPreview& preview, TextureUploader& uploader,
+                      std::string_view last, std::string_view phone, LabelPreview& preview, TextureUploader& uploader,
                       const std::function<void()>& request_repaint, const FitCheck* fit, bool print_key) {
   state.drain_messages(request_repaint);
 
@@ -218,7 +220,7 @@ void draw_print_panel(PrintState& state, LabelSettings& settings, const QrState&
   label_row(settings.preset, fit);
 
   const QrImage* image = qr_ready ? qr.image() : nullptr;
-  preview.update(qr.payload.value_or(""), qr.background, image, settings.preset, first, last, uploader);
+  preview.update(qr.payload.value_or(""), qr.background, image, settings.preset, first, last, phone, uploader);
   label_preview(preview);
 
   // A code too dense for the label would not scan: no print, and the reason
@@ -229,7 +231,8 @@ void draw_print_panel(PrintState& state, LabelSettings& settings, const QrState&
   ui::hint_tooltip(check.printable() ? "Ctrl+P" : check.message.c_str());
   if (clicked) {
     if (std::optional<QrImage> colour = qr.color_image())
-      state.start_print(*colour, settings.preset, std::string(first), std::string(last), request_repaint);
+      state.start_print(*colour, settings.preset, std::string(first), std::string(last), std::string(phone),
+                        request_repaint);
   } else if (!qr_ready) {
     ui::label("Generate a QR code before printing.");
   } else if (!check.printable()) {

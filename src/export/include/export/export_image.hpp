@@ -27,19 +27,30 @@ enum class ExportedImage : std::uint8_t {
 struct ExportLayout {
   ExportedImage image = ExportedImage::QrCode;
   LabelPreset preset = LabelPreset::Mm50x30;  // Label only
-  std::string_view first;                     // Label only: the name parts as labels print them
+  // Label and sticker: the name parts as labels print them, and the phone
+  // line ("" for none; the sticker carries the name only with a phone).
+  std::string_view first;
   std::string_view last;
+  std::string_view phone;
 
-  static ExportLayout of(ExportedImage image) { return {image, LabelPreset::Mm50x30, {}, {}}; }
-  static ExportLayout label(LabelPreset preset, std::string_view first, std::string_view last) {
-    return {ExportedImage::Label, preset, first, last};
+  static ExportLayout of(ExportedImage image) { return {image, LabelPreset::Mm50x30, {}, {}, {}}; }
+  static ExportLayout sticker(std::string_view first, std::string_view last, std::string_view phone) {
+    return {ExportedImage::Sticker, LabelPreset::Mm50x30, first, last, phone};
+  }
+  static ExportLayout label(LabelPreset preset, std::string_view first, std::string_view last,
+                            std::string_view phone = {}) {
+    return {ExportedImage::Label, preset, first, last, phone};
   }
 };
 
-// What the label plan warned about; both empty for the QR code and the sticker.
+// What the plan warned about; all empty for the QR code.
 struct ExportNotes {
-  std::string missing_fonts;  // LabelPlan::missing_fonts
+  std::string missing_fonts;  // characters of the name or phone no font draws
   std::string small_name;     // LabelPlan::small_name
+  std::string phone_note;     // LabelPlan::phone_note: the phone did not fit
+
+  // The notes as sentences to follow the saved line, or "".
+  std::string sentences() const;
 };
 
 // Composes `layout` from `qr` and replaces `path` with it, whole or not at

@@ -30,12 +30,16 @@ struct ExportState {
   // "Save QR as PNG": the QR image unscaled.
   void save_qr_png(const std::optional<std::string>& payload, QrBackground background, SaveDialog& dialog,
                    std::string_view child_name = {});
-  // "Save sticker layout": the QR code on a 1050 x 600 white sticker, 300 dpi.
+  // "Save sticker layout": the QR code on a 1050 x 600 white sticker, 300 dpi;
+  // with a phone line, the name parts and the phone beside the code.
   void save_sticker(const std::optional<std::string>& payload, QrBackground background, SaveDialog& dialog,
-                    std::string_view child_name = {});
-  // "Save M2 label layout": compose_m2_label for the preset and name parts, 300 dpi.
+                    std::string_view child_name = {}, std::string_view first = {}, std::string_view last = {},
+                    std::string_view phone = {});
+  // "Save M2 label layout": the label for the preset, name parts and phone
+  // line ("" for none), 300 dpi.
   void save_m2_label(const std::optional<std::string>& payload, QrBackground background, std::string_view first,
-                     std::string_view last, LabelPreset preset, SaveDialog& dialog, std::string_view child_name = {});
+                     std::string_view last, LabelPreset preset, SaveDialog& dialog, std::string_view child_name = {},
+                     std::string_view phone = {});
 
  private:
   void set_status(std::string text, bool is_error);
