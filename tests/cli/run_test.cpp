@@ -8,6 +8,7 @@
 
 #include "cli_fixture.hpp"
 #include "form/form_state.hpp"
+#include "mailto/finder_view.hpp"
 #include "record/record_format.hpp"
 #include "record_fixtures.hpp"
 
@@ -28,6 +29,30 @@ TEST_F(CliRun, LinkPrintsTheExampleRecordsLinkOnOneLine) {
   EXPECT_EQ(run_link(LinkCommand{path}, context()), kExitDone);
   EXPECT_EQ(out_.str(), std::string(kAnaLeeLink) + "\n");
   EXPECT_EQ(err_.str(), "");
+}
+
+// A version 2 record, written by hand as a parent might: the link goes to the
+// family, and each phone's note stands beside its own number.
+TEST_F(CliRun, LinkOfAVersionTwoRecordIsAddressedToTheFamily) {
+  const auto path = write("mia.txt",
+                          "tovira-qr-record 2\n"
+                          "first_name: Mia\n"
+                          "last_name: Chen\n"
+                          "primary_phone: 503-555-0199 (dad, after 5pm)\n"
+                          "alternate_phones: (grandma, 2nd floor) 503-555-0123\\n+1 503 555 0199 ext. 12\n"
+                          "family_email: chen.family@example.org\n");
+  EXPECT_EQ(run_link(LinkCommand{path}, context()), kExitDone);
+  EXPECT_EQ(err_.str(), "");
+  const std::string line = out_.str();
+  ASSERT_TRUE(line.ends_with('\n')) << line;
+  EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
+  EXPECT_TRUE(line.starts_with("mailto:chen.family@example.org?subject=Mia%20Chen%201%2F4%2F27&body=")) << line;
+  const auto message = read_mailto(std::string_view(line).substr(0, line.size() - 1));
+  ASSERT_TRUE(message.has_value()) << message.error();
+  EXPECT_EQ(message->to, "chen.family@example.org");
+  EXPECT_EQ(message->body_lines, (std::vector<std::string>{"Mia Chen", "(503) 555-0199, dad, after 5pm",
+                                                           "(503) 555-0123, grandma, 2nd floor",
+                                                           "(503) 555-0199 ext. 12"}));
 }
 
 // Each record the window would not make a code from, or that cannot print
