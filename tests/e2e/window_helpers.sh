@@ -65,15 +65,21 @@ start_simulator() {
   [[ -e $pty ]] || fail "the simulator gave no terminal path within 10 s (got '$pty'): $(cat "$work/sim.err")"
 }
 
+# scroll_to WIDGET: turns the wheel over the right column until the widget
+# (below the code, the finder's message and the save buttons) is on screen.
+scroll_to() {
+  for _ in $(seq 30); do
+    has_rect "$1" && return 0
+    xdotool mousemove --window "$window" 860 400 click 5
+    sleep 0.2
+  done
+}
+
 # print_from_window SECONDS: scrolls the print panel (low in the right
 # column) into view, prints, and waits up to SECONDS for the job to be done
 # and for the simulator's first page; sets `page` to its PNG.
 print_from_window() {
-  for _ in $(seq 30); do
-    has_rect "Print to Niimbot M2" && break
-    xdotool mousemove --window "$window" 860 400 click 5
-    sleep 0.2
-  done
+  scroll_to "Print to Niimbot M2"
   click "Print to Niimbot M2"
   wait_for "$1" "the print status" text_is print_status "Print job sent to the M2."
   wait_for 10 "the printed page" grep -q '^page 1 ' "$work/sim.out"

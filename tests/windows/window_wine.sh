@@ -112,6 +112,7 @@ import -window "$window" "$artifacts/generated.png"
 # A folder named beyond ASCII and Latin-1, as a user's own folders are.
 mkdir -p "$work/Zoë Dvořák"
 saved="$work/Zoë Dvořák/qr.png"
+scroll_to "Save QR as PNG"
 click "Save QR as PNG"
 dialog=""
 deadline=$((SECONDS + 30))
