@@ -104,42 +104,39 @@ std::optional<std::size_t> closing_bracket(std::string_view text) {
 
 // A note part without what joined it to the number: white space, joining
 // punctuation, brackets left open or closed by the number's own, and one
-// pair of brackets around the whole.
+// pair of brackets around the whole. Real notes settle in a pass or two;
+// the bound on passes (each linear) keeps a pathological one ("((((…" pasted
+// into a field) from costing more than a few scans, leaving its junk in place.
 std::string_view tidy_note(std::string_view note) {
-  for (bool changed = true; changed;) {
-    changed = false;
-    const std::string_view trimmed = trim(note);
-    changed = trimmed.size() != note.size();
-    note = trimmed;
-    if (note.empty()) break;
-    for (const std::string_view joiner : kJoiners) {
-      if (note.starts_with(joiner)) {
-        note.remove_prefix(joiner.size());
-        changed = true;
-      }
-      if (note.ends_with(joiner)) {
-        note.remove_suffix(joiner.size());
-        changed = true;
+  constexpr int kMaxPasses = 8;
+  for (int pass = 0; pass < kMaxPasses; ++pass) {
+    const std::size_t before = note.size();
+    note = trim(note);
+    for (bool stripped = true; stripped && !note.empty();) {
+      stripped = false;
+      for (const std::string_view joiner : kJoiners) {
+        if (note.starts_with(joiner)) {
+          note.remove_prefix(joiner.size());
+          stripped = true;
+        }
+        if (note.ends_with(joiner)) {
+          note.remove_suffix(joiner.size());
+          stripped = true;
+        }
       }
     }
     if (note.empty()) break;
     if (note.front() == '(' || note.front() == '[') {
       const std::optional<std::size_t> close = closing_bracket(note);
-      if (!close) {
+      if (!close)
         note.remove_prefix(1);  // opened before the number, closed inside it
-        changed = true;
-      } else if (*close + 1 == note.size()) {
+      else if (*close + 1 == note.size())
         note = note.substr(1, note.size() - 2);
-        changed = true;
-      }
     } else if (note.front() == ')' || note.front() == ']') {
       note.remove_prefix(1);
-      changed = true;
     }
-    if (!note.empty() && (note.back() == '(' || note.back() == '[')) {
-      note.remove_suffix(1);
-      changed = true;
-    }
+    if (!note.empty() && (note.back() == '(' || note.back() == '[')) note.remove_suffix(1);
+    if (note.size() == before) break;
   }
   return note;
 }
