@@ -13,6 +13,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -140,7 +141,15 @@ class AppFrames : public ::testing::Test {
   // A new app, as the program makes it at start, reading the configuration.
   void start_app() {
     app_.reset();
-    app_.emplace(uploader_, dialog_, open_dialog_, [this] { ++repaints_asked_; }, [this] { return now_; });
+    // Only the window's own requests count: the workers' wake-ups (shaped
+    // text, scans, jobs) come from their threads whenever they finish, which
+    // on a loaded machine may be any later frame.
+    app_.emplace(
+        uploader_, dialog_, open_dialog_,
+        [this] {
+          if (std::this_thread::get_id() == ui_thread_) ++repaints_asked_;
+        },
+        [this] { return now_; });
   }
   void TearDown() override {
     app_.reset();
@@ -201,7 +210,8 @@ class AppFrames : public ::testing::Test {
   ScriptedSaveDialog dialog_;
   ScriptedOpenDialog open_dialog_;
   ToviraApp::Clock::time_point now_{std::chrono::hours(1)};
-  int repaints_asked_ = 0;  // frames the app asked for beyond input's
+  int repaints_asked_ = 0;  // frames the window's thread asked for beyond input's
+  std::thread::id ui_thread_ = std::this_thread::get_id();
   std::optional<ToviraApp> app_;
 };
 
