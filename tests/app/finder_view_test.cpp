@@ -72,6 +72,30 @@ class FinderView : public AppFrames {
   }
 };
 
+// Ticking the phone for the label with no number to print says so, in amber
+// under the checkbox, until there is one.
+TEST_F(FinderView, ThePhoneForTheLabelAsksForANumberWhenThereIsNone) {
+  const std::string note = "Fill in the primary phone number to print it on the label.";
+  const struct {
+    bool ticked;
+    const char* phone;
+    bool note;
+  } cases[] = {{false, "", false}, {true, "", true}, {true, "call dad", true}, {true, "555 123 4567", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.phone);
+    app_->form.info.phone_on_label = c.ticked;
+    app_->form.info.primary_phone = c.phone;
+    const Frame f = frames();
+    EXPECT_EQ(f.texts.at("label_phone_hint"), c.note ? note : "");
+    ASSERT_EQ(f.rects.contains(note), c.note);
+    if (c.note) {
+      EXPECT_GT(f.centres.at(note).y, f.centres.at("Print a phone number on the label").y);
+      EXPECT_LT(f.centres.at(note).y, f.centres.at("Alternate phone numbers").y);
+      EXPECT_EQ(colours_inside(f.rects.at(note)), std::set{amber()});
+    }
+  }
+}
+
 TEST_F(FinderView, TheNoteUnderTheFamilyEmailShowsWhileItIsBlank) {
   const struct {
     const char* email;

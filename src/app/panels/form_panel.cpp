@@ -34,6 +34,7 @@ constexpr const char* kFamilyNameFirstHint =
     "For names written family name first, such as NGUY\u1ec4N Th\u1ecb Minh Anh: labels, the subject and the "
     "message put the last name first.";
 constexpr const char* kPhoneOnLabelHint = "Labels then carry the primary phone number too.";
+constexpr std::string_view kNoLabelPhoneNote = "Fill in the primary phone number to print it on the label.";
 constexpr std::string_view kNoFamilyEmailNote = "Without a family e-mail, the finder's message has no recipient.";
 constexpr std::chrono::year_month_day kWorkingDate{std::chrono::year{2015}, std::chrono::January, std::chrono::day{1}};
 
@@ -224,6 +225,10 @@ void form_contents(ChildInfo& info, const std::vector<std::string>& errors, ui::
   form_section("Contact", [&] {
     labeled_singleline(shaped, "Primary phone number", info.primary_phone);
     checkbox("Print a phone number on the label", info.phone_on_label, kPhoneOnLabelHint);
+    // Ticked with no number to print, the label would come out without one.
+    const bool nothing_to_print = info.phone_on_label && label_phone_line(info).empty();
+    if (nothing_to_print) ui::colored_label(ui::kAmber, kNoLabelPhoneNote);
+    ui::record_text("label_phone_hint", nothing_to_print ? kNoLabelPhoneNote : "");
     vertical_space(kSpaceAfterInput);
     labeled_multiline("Alternate phone numbers", info.alternate_phones);
     family_email_field(shaped, info.family_email);
