@@ -198,6 +198,16 @@ Cflags: -I\${prefix}/include/winrt-ble
 EOF
 }
 
+# The QR reader that checks every code against its link before it is printed
+# or saved: decoders only, no examples or tests (which would fetch their own
+# dependencies). Licence: LICENSE (Apache-2.0).
+recipe_zxing() {
+  local src
+  src=$(unpack zxing-cpp)
+  cmake_dep "$src" "$1" -DBUILD_WRITERS=OFF -DBUILD_READERS=ON -DBUILD_EXAMPLES=OFF \
+    -DBUILD_BLACKBOX_TESTS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_PYTHON_MODULE=OFF -DBUILD_DEPENDENCIES=LOCAL
+}
+
 # GoogleTest from Debian's googletest sources, built with the cross compiler.
 recipe_googletest() {
   local src="$work/googletest"
@@ -218,6 +228,7 @@ source_key() {  # the identity of a library's source
     winrt_headers)
       awk '$1 == "mingw-w64" { print $5 }' "$here/debian-sources.lock"
       echo "${winrt_headers[@]}" ;;
+    zxing) awk '$1 == "zxing-cpp" { print $5 }' "$here/debian-sources.lock" ;;
     fribidi)
       awk '$1 == "fribidi" { print $5 }' "$here/debian-sources.lock"
       cat "$root/cmake/windows/fribidi/CMakeLists.txt" ;;
@@ -245,11 +256,11 @@ ensure() {
   echo "$prefix"
 }
 
-names=(zlib libspng freetype qrencode glfw3 fmtlib libserialport googletest qr_code_generator harfbuzz fribidi winrt_headers)
+names=(zlib libspng freetype qrencode glfw3 fmtlib libserialport googletest qr_code_generator harfbuzz fribidi winrt_headers zxing)
 
 # Every tarball first, one after the other: the first fetch on a machine may
 # set up apt's source entry, which parallel fetches would race for.
-for tarball_name in libspng freetype libpng1.6 qrencode glfw3 fmtlib libserialport qr-code-generator harfbuzz fribidi mingw-w64; do
+for tarball_name in libspng freetype libpng1.6 qrencode glfw3 fmtlib libserialport qr-code-generator harfbuzz fribidi mingw-w64 zxing-cpp; do
   bash "$here/debian-source.sh" "$tarball_name" >/dev/null
 done
 

@@ -49,7 +49,7 @@ int run_export(const ExportCommand& command, const RunContext& context) {
   }();
   const auto saved = save_export_png(path, *qr, layout);
   if (!saved) {
-    report_error(context.err, file, saved.error());
+    report_error(context.err, file, saved.error().reason);
     return kExitFailed;
   }
   context.out << saved_line(command.image, path) << '\n';

@@ -7,44 +7,61 @@
 #include "labelprinter/file_write.hpp"
 #include "labelprinter/path_text.hpp"
 #include "labelprinter/png.hpp"
+#include "readback/read_back.hpp"
 
 namespace tovira {
 namespace {
 
 // The image library checks the name and encodes; the file library replaces
 // the file whole or not at all.
-std::expected<void, std::string> save_png_file(const std::filesystem::path& path, const labelprinter::RgbaImage& image,
+std::expected<void, ExportError> save_png_file(const std::filesystem::path& path, const labelprinter::RgbaImage& image,
                                                std::optional<std::uint32_t> dpi) {
-  if (auto named = labelprinter::check_png_file_name(path); !named) return std::unexpected(named.error().message());
+  if (auto named = labelprinter::check_png_file_name(path); !named) return std::unexpected(ExportError{named.error().message()});
   auto bytes = labelprinter::encode_png(image, dpi);
-  if (!bytes) return std::unexpected(bytes.error().message());
-  if (auto written = labelprinter::write_file_atomically(path, *bytes); !written) return std::unexpected(written.error().message());
+  if (!bytes) return std::unexpected(ExportError{bytes.error().message()});
+  if (auto written = labelprinter::write_file_atomically(path, *bytes); !written)
+    return std::unexpected(ExportError{written.error().message()});
   return {};
+}
+
+// The picture as it will be seen, on white paper: a code that does not read
+// back as the link is not saved.
+std::expected<void, ExportError> save_read_back(const std::filesystem::path& path, const labelprinter::RgbaImage& image,
+                                                std::optional<std::uint32_t> dpi, const QrImage& qr,
+                                                ReadbackSubject subject) {
+  if (!read_back(dots_on_paper(image), qr.link))
+    return std::unexpected(ExportError{readback_refusal(subject, RefusedAction::Saved), true});
+  return save_png_file(path, image, dpi);
 }
 
 }  // namespace
 
-std::expected<ExportNotes, std::string> save_export_png(const std::filesystem::path& path, const QrImage& qr,
+std::expected<ExportNotes, ExportError> save_export_png(const std::filesystem::path& path, const QrImage& qr,
                                                         const ExportLayout& layout) {
   switch (layout.image) {
     case ExportedImage::QrCode:
-      if (auto saved = save_png_file(path, color_image_to_rgba(qr), std::nullopt); !saved)
+      if (auto saved = save_read_back(path, color_image_to_rgba(qr), std::nullopt, qr, ReadbackSubject::QrCode); !saved)
         return std::unexpected(saved.error());
       return ExportNotes{};
     case ExportedImage::Sticker: {
       const StickerPlan plan = plan_sticker(qr.width, qr.height, layout.first, layout.last, layout.phone);
-      if (auto saved = save_png_file(path, draw_sticker(plan, qr), kExportDpi); !saved)
+      if (auto saved = save_read_back(path, draw_sticker(plan, qr), kExportDpi, qr, ReadbackSubject::Sticker); !saved)
         return std::unexpected(saved.error());
       return ExportNotes{fonts::missing_font_message(plan.missing), {}, {}};
     }
     case ExportedImage::Label: {
       LabelPlan plan = plan_label(layout.preset, qr.width, qr.height, layout.first, layout.last, layout.phone);
-      if (auto saved = save_png_file(path, draw_label(plan, qr), kExportDpi); !saved)
+      if (auto saved = save_read_back(path, draw_label(plan, qr), kExportDpi, qr, ReadbackSubject::Label); !saved)
         return std::unexpected(saved.error());
       return ExportNotes{std::move(plan.missing_fonts), std::move(plan.small_name), std::move(plan.phone_note)};
     }
   }
-  return std::unexpected(std::string("unknown kind of image"));
+  return std::unexpected(ExportError{"unknown kind of image"});
+}
+
+std::string ExportError::status_line(std::string_view could_not) const {
+  if (unreadable) return reason;
+  return std::string(could_not) + ": " + reason;
 }
 
 std::string ExportNotes::sentences() const {

@@ -33,7 +33,7 @@ void ExportState::save_qr_png(const std::optional<std::string>& payload, QrBackg
   const std::optional<std::filesystem::path>& path = *answer;
   if (!path) return;  // cancelled
   if (auto saved = save_export_png(*path, *qr, ExportLayout::of(ExportedImage::QrCode)); !saved)
-    return set_status("Could not save PNG: " + saved.error(), true);
+    return set_status(saved.error().status_line("Could not save PNG"), true);
   set_status(saved_line(ExportedImage::QrCode, *path), false);
 }
 
@@ -57,7 +57,7 @@ void ExportState::save_sticker(const std::optional<std::string>& payload, QrBack
   const std::optional<std::filesystem::path>& path = *answer;
   if (!path) return;  // cancelled
   const auto saved = save_export_png(*path, *qr, ExportLayout::sticker(first, last, phone));
-  if (!saved) return set_status("Could not save sticker layout: " + saved.error(), true);
+  if (!saved) return set_status(saved.error().status_line("Could not save sticker layout"), true);
   set_status(with_notes(saved_line(ExportedImage::Sticker, *path), *saved), false);
 }
 
@@ -71,7 +71,7 @@ void ExportState::save_m2_label(const std::optional<std::string>& payload, QrBac
   const std::optional<std::filesystem::path>& path = *answer;
   if (!path) return;  // cancelled
   const auto saved = save_export_png(*path, *qr, ExportLayout::label(preset, first, last, phone));
-  if (!saved) return set_status("Could not save M2 label layout: " + saved.error(), true);
+  if (!saved) return set_status(saved.error().status_line("Could not save M2 label layout"), true);
   set_status(with_notes(saved_line(ExportedImage::Label, *path), *saved), false);
 }
 

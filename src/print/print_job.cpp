@@ -5,6 +5,7 @@
 #include "label/label_plan.hpp"
 #include "labelprinter/address.hpp"
 #include "print/print_with_transport.hpp"
+#include "readback/read_back.hpp"
 
 namespace tovira {
 
@@ -46,6 +47,9 @@ std::expected<void, std::string> print_label(std::string_view address, const QrI
   // The job's own plan: its fonts are the worker's, not shared with the window.
   const labelprinter::RgbaImage label = draw_label(plan_label(preset, qr.width, qr.height, first, last, phone), qr);
   if (job.stop.stop_requested()) return std::unexpected(std::string(kPrintCancelledMessage));
+  // The dots exactly as the printer will get them, before any printer is asked.
+  if (!read_back(printer_dots(label), qr.link))
+    return std::unexpected(readback_refusal(ReadbackSubject::Label, RefusedAction::Printed));
 
   const TransportAddress target = parse_address(address);
   StopClock job_clock(clock, job.stop);  // the transport keeps it: it outlives the transport

@@ -116,6 +116,7 @@ std::expected<QrImage, std::string> render_qr(std::string_view payload, QrBackgr
   QrImage image;
   image.width = side;
   image.height = side;
+  image.link = std::string(payload);
 
   // Every pixel is written once: rows are appended to reserved (untouched)
   // storage, each module row drawn once into a prepared row and copied 8 times.

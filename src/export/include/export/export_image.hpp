@@ -53,11 +53,24 @@ struct ExportNotes {
   std::string sentences() const;
 };
 
-// Composes `layout` from `qr` and replaces `path` with it, whole or not at
-// all. The error is the reason alone, for after "Could not save ...: " (a
-// name that is not a .png file, an encoding failure, the file library's
-// refusal).
-[[nodiscard]] std::expected<ExportNotes, std::string> save_export_png(const std::filesystem::path& path,
+// Why a picture was not saved.
+struct ExportError {
+  // A name that is not a .png file, an encoding failure, the file library's
+  // refusal: the reason alone, for after "Could not save ...: ". Or, when
+  // `unreadable`, a whole sentence (readback_refusal).
+  std::string reason;
+  // The picture's code did not read back as its link; nothing was written.
+  bool unreadable = false;
+
+  // The status line: the sentence alone when unreadable, otherwise
+  // `could_not` ("Could not save PNG") + ": " + reason.
+  [[nodiscard]] std::string status_line(std::string_view could_not) const;
+};
+
+// Composes `layout` from `qr`, reads its code back from the picture's dots
+// (on white paper) and, only when it reads as qr.link, replaces `path` with
+// it, whole or not at all.
+[[nodiscard]] std::expected<ExportNotes, ExportError> save_export_png(const std::filesystem::path& path,
                                                                       const QrImage& qr, const ExportLayout& layout);
 
 // "Saved QR code to PATH", "Saved sticker layout to PATH", "Saved M2 label

@@ -20,6 +20,8 @@ namespace tovira {
 // address: "usb:" + serial port name, or a Bluetooth LE identifier,
 // optionally prefixed "ble:" (read by parse_address). Blocks for the whole job; closes the transport
 // before returning. On failure returns the message for the status line.
+// The label's dots are read back first: a code that does not decode to
+// qr.link is refused with readback_refusal before any printer is asked.
 // `phone` is the phone line to print (label_phone_line; empty for none), set
 // as plan_label sets it on `preset`.
 [[nodiscard]] std::expected<void, std::string> print_label(std::string_view address, const QrImage& qr,

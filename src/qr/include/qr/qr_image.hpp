@@ -30,6 +30,9 @@ struct QrImage {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   std::vector<labelprinter::Rgba> pixels;  // width * height colours
+  // The text the code carries, as render_qr was given it: what a printed or
+  // saved code must read back as.
+  std::string link{};
 
   // The pixels as a raster view, without copying; empty when the pixel list
   // does not hold exactly width * height colours.
