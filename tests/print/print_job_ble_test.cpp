@@ -93,7 +93,9 @@ TEST(PrintJobBle, AnAddressWithoutTheUsbColonIsABluetoothIdentifier) {
   auto fake = FakeBluez::start();
   ASSERT_TRUE(fake);
   ble_test::ScaledClock clock;
-  auto printed = print_label("usb", QrImage{}, 3, LabelPreset::Mm50x30, "", "", clock);
+  const auto qr = render_qr(kUri, QrBackground::Solid);
+  ASSERT_TRUE(qr);
+  auto printed = print_label("usb", *qr, 3, LabelPreset::Mm50x30, "", "", clock);
   ASSERT_FALSE(printed);
   EXPECT_EQ(printed.error(), "Could not connect over BLE: transport error: bluetooth device not found: usb");
   for (const auto& call : fake->calls()) EXPECT_FALSE(call.starts_with("Connect")) << call;

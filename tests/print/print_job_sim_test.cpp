@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "codes.hpp"
 #include "fast_clock.hpp"
 #include "labelprinter/png.hpp"
 #include "print/print_job.hpp"
@@ -114,6 +115,29 @@ TEST_F(PrintJobSim, A50x30LabelWithThePhoneLineArrivesDotForDotAndScansBackToThe
   }
   EXPECT_EQ(scan_with_zbar(page_path), kUri);
   EXPECT_EQ(sim.terminate(), 0);  // no protocol violation
+}
+
+// A label whose code does not read back is refused before the printer is
+// asked: the printer gets nothing, and the next good job is its first page.
+TEST_F(PrintJobSim, ALabelWhoseCodeDoesNotReadBackIsNotPrinted) {
+  SimProcess sim({"--out", out_.string()});
+  auto port = sim.read_line();
+  ASSERT_TRUE(port);
+  FastClock clock;
+  for (const LabelPreset preset : {LabelPreset::Mm50x30, LabelPreset::Mm50x70}) {
+    SCOPED_TRACE(size_text(preset));
+    auto refused = print_label("usb:" + *port, testing::with_band_wiped(qr_), 3, preset, "Ada", "Lovelace", clock);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(),
+              "This label's QR code did not read back as its link, so it was not printed; choose a larger label or "
+              "shorten the notes.");
+  }
+  EXPECT_FALSE(std::filesystem::exists(out_ / "page-1.png"));
+
+  auto printed = print_label("usb:" + *port, qr_, 3, LabelPreset::Mm50x30, "Ada", "Lovelace", clock);
+  ASSERT_TRUE(printed) << printed.error();
+  EXPECT_EQ(sim.read_line(), "page 1 568x354 " + (out_ / "page-1.png").string());
+  EXPECT_EQ(sim.terminate(), 0);
 }
 
 TEST_F(PrintJobSim, FaultyLinksEndTheJobWithItsMessage) {

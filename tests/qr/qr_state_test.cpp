@@ -27,9 +27,7 @@ class FakeUploader final : public TextureUploader {
   std::unique_ptr<Texture> upload(labelprinter::RgbaView image, std::string_view name) override {
     live_at_upload.push_back(live);
     names.emplace_back(name);
-    QrImage& copy = images.emplace_back(QrImage{image.width, image.height, {}});
-    for (std::uint32_t y = 0; y < image.height; ++y)
-      for (std::uint32_t x = 0; x < image.width; ++x) copy.pixels.push_back(image.pixel(x, y));
+    images.push_back(labelprinter::to_image(image));
     return std::make_unique<FakeTexture>(*this, ++uploads);
   }
 
@@ -37,7 +35,7 @@ class FakeUploader final : public TextureUploader {
   std::uintptr_t uploads = 0;
   std::vector<int> live_at_upload;
   std::vector<std::string> names;
-  std::vector<QrImage> images;
+  std::vector<labelprinter::RgbaImage> images;  // the pixels uploaded
 };
 
 const std::string kPayload = "mailto:?to=pd&subject=Ana%20Lee%203%2F7%2F25&body=Ana%20Lee%0Agoes%20by%3A%20Annie";
@@ -84,7 +82,7 @@ TEST(QrState, GenerateUploadsTheRenderedImage) {
   EXPECT_FALSE(state.error);
   ASSERT_EQ(uploader.names, std::vector<std::string>{"qr_code"});
   const QrImage want = expected_image(kPayload, QrBackground::Solid);
-  EXPECT_EQ(uploader.images.front(), want);
+  EXPECT_EQ(uploader.images.front(), labelprinter::to_image(want.view()));
   ASSERT_NE(state.image(), nullptr);
   EXPECT_EQ(*state.image(), want);
   EXPECT_EQ(state.color_image(), want);
@@ -138,7 +136,7 @@ TEST(QrState, BackgroundSwitchesRerenderAndFreeTheOldTextureFirst) {
     EXPECT_EQ(state.color_image(), solid);
   }
   for (std::size_t i = 0; i < uploader.images.size(); ++i) {
-    EXPECT_EQ(uploader.images[i], i % 2 == 0 ? solid : transparent) << i;
+    EXPECT_EQ(uploader.images[i], labelprinter::to_image((i % 2 == 0 ? solid : transparent).view())) << i;
     EXPECT_EQ(uploader.live_at_upload[i], 0) << i;
   }
 }
