@@ -13,7 +13,8 @@ namespace {
 
 TEST(ExportReadBack, ASpoiltCodeIsNotSavedInAnyPicture) {
   const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("tovira-export-readback-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+      std::filesystem::temp_directory_path() /
+      ("tovira-export-readback-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   auto qr = render_qr(testing::link_of_length(300), QrBackground::Solid);

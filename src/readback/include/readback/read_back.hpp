@@ -24,8 +24,7 @@ enum class ReadbackSubject : std::uint8_t { Label, Sticker, QrCode };
 // Decodes the one QR code in `dots` (0 black to 255 white, as printed_dots
 // makes them: every pixel is a dot or not) and succeeds only when its bytes
 // are exactly `link`. Never throws.
-[[nodiscard]] std::expected<void, ReadbackError> read_back(const labelprinter::GrayImage& dots,
-                                                           std::string_view link);
+[[nodiscard]] std::expected<void, ReadbackError> read_back(const labelprinter::GrayImage& dots, std::string_view link);
 
 // The dots the printer makes of a picture: its gray (alpha ignored, as the
 // printer ignores it) against the printer's black/white threshold.
