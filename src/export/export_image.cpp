@@ -16,7 +16,8 @@ namespace {
 // the file whole or not at all.
 std::expected<void, ExportError> save_png_file(const std::filesystem::path& path, const labelprinter::RgbaImage& image,
                                                std::optional<std::uint32_t> dpi) {
-  if (auto named = labelprinter::check_png_file_name(path); !named) return std::unexpected(ExportError{named.error().message()});
+  if (auto named = labelprinter::check_png_file_name(path); !named)
+    return std::unexpected(ExportError{named.error().message()});
   auto bytes = labelprinter::encode_png(image, dpi);
   if (!bytes) return std::unexpected(ExportError{bytes.error().message()});
   if (auto written = labelprinter::write_file_atomically(path, *bytes); !written)
