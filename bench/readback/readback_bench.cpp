@@ -76,7 +76,7 @@ void label_50x70(benchmark::State& state) { read(state, largest_label()); }
 void sticker_version_40(benchmark::State& state) {
   static const Sample sample = [] {
     const tovira::QrImage& qr = version_40();
-    return Sample{qr.link, tovira::dots_on_paper(tovira::draw_sticker(
+    return Sample{qr.link, tovira::printer_dots(tovira::draw_sticker(
                                tovira::plan_sticker(qr.width, qr.height, "Ada", "Lovelace", "(503) 555-0199"), qr))};
   }();
   read(state, sample);

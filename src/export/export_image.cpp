@@ -25,12 +25,14 @@ std::expected<void, ExportError> save_png_file(const std::filesystem::path& path
   return {};
 }
 
-// The picture as it will be seen, on white paper: a code that does not read
-// back as the link is not saved.
+// A code that does not read back as its link is not saved. Labels and
+// stickers are read as the printer's dots, as they would print; the bare
+// code, which may have a transparent background, as it looks on white paper.
 std::expected<void, ExportError> save_read_back(const std::filesystem::path& path, const labelprinter::RgbaImage& image,
                                                 std::optional<std::uint32_t> dpi, const QrImage& qr,
                                                 ReadbackSubject subject) {
-  if (!read_back(dots_on_paper(image), qr.link))
+  const labelprinter::GrayImage dots = subject == ReadbackSubject::QrCode ? dots_on_paper(image) : printer_dots(image);
+  if (!read_back(dots, qr.link))
     return std::unexpected(ExportError{readback_refusal(subject, RefusedAction::Saved), true});
   return save_png_file(path, image, dpi);
 }

@@ -64,15 +64,16 @@ TEST(ReadBack, EveryPrintableLabelReadsBackAsItsLink) {
   EXPECT_GT(dense_read, 0);
 }
 
-TEST(ReadBack, StickersAndBareCodesReadBackOnPaper) {
+TEST(ReadBack, StickersAndBareCodesReadBack) {
   for (const std::size_t length : kLinkLengths) {
     SCOPED_TRACE(std::to_string(length) + " bytes");
     const std::string link = link_of_length(length);
     const QrImage qr = code_for(link);
-    const StickerPlan plan = plan_sticker(qr.width, qr.height, "Ada", "Lee", "(503) 555-0199");
-    EXPECT_TRUE(read_back(dots_on_paper(draw_sticker(plan, qr)), link));
-    // Transparent light modules are the paper, not black.
     const QrImage clear = code_for(link, QrBackground::Transparent);
+    const StickerPlan plan = plan_sticker(qr.width, qr.height, "Ada", "Lee", "(503) 555-0199");
+    EXPECT_TRUE(read_back(printer_dots(draw_sticker(plan, qr)), link));
+    EXPECT_TRUE(read_back(printer_dots(draw_sticker(plan, clear)), link));
+    // Transparent light modules are the paper, not black.
     EXPECT_TRUE(read_back(dots_on_paper(color_image_to_rgba(clear)), link));
   }
 }

@@ -68,8 +68,9 @@ struct ExportError {
 };
 
 // Composes `layout` from `qr`, reads its code back from the picture's dots
-// (on white paper) and, only when it reads as qr.link, replaces `path` with
-// it, whole or not at all.
+// (the printer's dots for a label or sticker, the bare code on white paper)
+// and, only when it reads as qr.link, replaces `path` with it, whole or not
+// at all.
 [[nodiscard]] std::expected<ExportNotes, ExportError> save_export_png(const std::filesystem::path& path,
                                                                       const QrImage& qr, const ExportLayout& layout);
 

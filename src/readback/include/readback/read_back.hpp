@@ -1,6 +1,7 @@
 // Reading a code back from the dots it will leave as, before it is printed or
-// saved: a code that a phone would not read as its link must never reach a
-// label or a file. Uses the ZXing QR reader; nothing of it shows here.
+// saved: a code that does not decode to its own link from its own dots must
+// never reach a label or a file. Uses ZXing's QR reader; nothing of it shows
+// here.
 #pragma once
 
 #include <cstdint>
