@@ -201,7 +201,7 @@ EOF
 # The QR reader that checks every code against its link before it is printed
 # or saved: decoders only, no examples or tests (which would fetch their own
 # dependencies). Licence: LICENSE (Apache-2.0).
-recipe_zxing() {
+recipe_zxing-cpp() {
   local src
   src=$(unpack zxing-cpp)
   cmake_dep "$src" "$1" -DBUILD_WRITERS=OFF -DBUILD_READERS=ON -DBUILD_EXAMPLES=OFF \
@@ -228,7 +228,6 @@ source_key() {  # the identity of a library's source
     winrt_headers)
       awk '$1 == "mingw-w64" { print $5 }' "$here/debian-sources.lock"
       echo "${winrt_headers[@]}" ;;
-    zxing) awk '$1 == "zxing-cpp" { print $5 }' "$here/debian-sources.lock" ;;
     fribidi)
       awk '$1 == "fribidi" { print $5 }' "$here/debian-sources.lock"
       cat "$root/cmake/windows/fribidi/CMakeLists.txt" ;;
@@ -256,7 +255,7 @@ ensure() {
   echo "$prefix"
 }
 
-names=(zlib libspng freetype qrencode glfw3 fmtlib libserialport googletest qr_code_generator harfbuzz fribidi winrt_headers zxing)
+names=(zlib libspng freetype qrencode glfw3 fmtlib libserialport googletest qr_code_generator harfbuzz fribidi winrt_headers zxing-cpp)
 
 # Every tarball first, one after the other: the first fetch on a machine may
 # set up apt's source entry, which parallel fetches would race for.
