@@ -121,5 +121,36 @@ TEST_F(CliExport, TheLabelsWarningsGoToStandardError) {
   EXPECT_EQ(err_.str(), "warning: " + name_of(out) + ": " + warning + "\n");
 }
 
+// Long health notes on the small label: some dense code the label check
+// lets through (with its warning) does not read back from its dots. That
+// one is refused in one line and no file is written; on the largest label
+// the same record saves.
+TEST_F(CliExport, ALabelWhoseCodeDoesNotReadBackIsNotSaved) {
+  const auto out = dir_ / "label.png";
+  bool refused = false;
+  for (int sentences = 10; sentences <= 30 && !refused; ++sentences) {
+    ChildInfo info = ana_lee();
+    for (int i = 0; i < sentences; ++i) info.health_notes += "Peanut allergy, EpiPen in the front pocket; asthma. ";
+    const auto record = save("notes.txt", info);
+    err_.str("");
+    out_.str("");
+    if (run_export(ExportCommand{record, ExportedImage::Label, LabelPreset::Mm50x30, out}, context()) == kExitDone) {
+      std::filesystem::remove(out);
+      continue;
+    }
+    refused = true;
+    SCOPED_TRACE(std::to_string(sentences) + " sentences");
+    EXPECT_EQ(err_.str(), "error: " + name_of(out) +
+                              ": This label's QR code did not read back as its link, so it was not saved; choose a "
+                              "larger label or shorten the notes.\n");
+    EXPECT_EQ(out_.str(), "");
+    EXPECT_FALSE(std::filesystem::exists(out));
+    ASSERT_EQ(run_export(ExportCommand{record, ExportedImage::Label, LabelPreset::Mm50x70, out}, context()), kExitDone)
+        << err_.str();
+    EXPECT_EQ(qr_test::scan_qr_codes(out), std::vector<std::string>{build_uri(info, kDay)});
+  }
+  EXPECT_TRUE(refused);
+}
+
 }  // namespace
 }  // namespace tovira::cli
