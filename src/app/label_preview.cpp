@@ -2,11 +2,12 @@
 
 #include "label/label_layout.hpp"
 #include "labelprinter/encoding.hpp"
+#include "readback/read_back.hpp"
 
 namespace tovira {
 
 labelprinter::RgbaImage printed_look(const labelprinter::RgbaImage& label) {
-  return labelprinter::to_rgba(labelprinter::printed_dots(labelprinter::to_gray(label)));
+  return labelprinter::to_rgba(printer_dots(label));
 }
 
 void LabelPreview::update(std::string_view payload, QrBackground background, const QrImage* image,
@@ -22,7 +23,12 @@ void LabelPreview::update(std::string_view payload, QrBackground background, con
 
   // One plan: the checks and warnings shown and the label drawn all come from it.
   plan_ = plan_label(preset, image->width, image->height, first, last, phone);
-  const labelprinter::RgbaImage label = printed_look(draw_label(plan_, *image));
+  const labelprinter::GrayImage dots = printer_dots(draw_label(plan_, *image));
+  // The print job reads the same dots back before it prints; saying so here
+  // keeps the button from offering a print that would be refused.
+  unreadable_ = read_back(dots, payload) ? std::string()
+                                          : readback_refusal(ReadbackSubject::Label, RefusedAction::Printed);
+  const labelprinter::RgbaImage label = labelprinter::to_rgba(dots);
   ++compositions_;
   width_ = label.width;
   height_ = label.height;

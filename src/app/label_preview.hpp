@@ -50,6 +50,9 @@ class LabelPreview {
   const std::string& missing_fonts() const { return plan_.missing_fonts; }
   // The warning when the name prints too small to read; empty otherwise.
   const std::string& small_name() const { return plan_.small_name; }
+  // Why this label would not be printed: its code does not read back from
+  // the printer's dots as the link; empty when it does.
+  const std::string& unreadable() const { return unreadable_; }
   // Why the phone line asked for is not on this label; empty when it is, or
   // when none was asked for.
   const std::string& phone_note() const { return plan_.phone_note; }
@@ -71,6 +74,7 @@ class LabelPreview {
   std::uint32_t width_ = 0;
   std::uint32_t height_ = 0;
   LabelPlan plan_;
+  std::string unreadable_;
   std::uint64_t compositions_ = 0;
 };
 

@@ -1,7 +1,11 @@
 // Whole frames of the application drawn by a headless ImGui: the layout
 // switch, the header buttons and the print panel's additions, read back
 // through the widget-rectangle recorder.
+#include <chrono>
+
+#include "../readback/codes.hpp"
 #include "app_harness.hpp"
+#include "readback/read_back.hpp"
 #include "label/sticker.hpp"
 
 namespace tovira {
@@ -91,6 +95,30 @@ TEST_F(AppFrames, PrintPanelPreviewsTheLabelAndWarnsWhenTooDense) {
   // Under 2.5 dots on the sticker too: saved all the same, with its own words.
   EXPECT_TRUE(f.centres.contains(std::string(kStickerTooDense)));
   EXPECT_EQ(f.texts["sticker_check"], kStickerTooDense);
+}
+
+// A code the density check lets through but whose label dots do not read
+// back: the print button is off and says why before any click, as the job
+// would refuse it; on the label large enough for it, it prints.
+TEST_F(AppFrames, PrintIsRefusedBeforeTheClickWhenTheLabelsCodeWouldNotReadBack) {
+  resize(1280, 2400);
+  const std::string refusal = readback_refusal(ReadbackSubject::Label, RefusedAction::Printed);
+  app_->print.selected = "usb:/dev/tovira-no-such-port";
+  app_->form.info.first_name = "Ada";
+  app_->qr.generate(testing::link_of_length(900), uploader_);
+  for (const auto& [preset, refused] : {std::pair{LabelPreset::Mm50x30, true}, std::pair{LabelPreset::Mm50x70, false}}) {
+    SCOPED_TRACE(display_text(preset));
+    app_->label.preset = preset;
+    const Frame f = frames();
+    EXPECT_EQ(f.centres.contains(refusal), refused);
+    click("Print to Niimbot M2");
+    EXPECT_EQ(app_->print.busy() || app_->print.status.kind != PrintStatus::Kind::Idle, !refused);
+    // A job, when one started, fails at the missing port; bounded, not retried.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (app_->print.busy() && std::chrono::steady_clock::now() < deadline) frames();
+    EXPECT_FALSE(app_->print.busy());
+    app_->print.status = {};
+  }
 }
 
 }  // namespace

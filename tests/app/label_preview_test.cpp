@@ -5,6 +5,9 @@
 
 #include <string>
 
+#include "../readback/codes.hpp"
+#include "readback/read_back.hpp"
+
 namespace tovira {
 namespace {
 
@@ -42,6 +45,28 @@ TEST(LabelPreview, PrintedLookThresholdsLumaAt128) {
   EXPECT_EQ(out.pixel(0, 0), labelprinter::kOpaqueBlack);
   EXPECT_EQ(out.pixel(1, 0), labelprinter::kOpaqueWhite);
   EXPECT_EQ(out.pixel(2, 0), labelprinter::kOpaqueBlack);  // pure red has luma 54
+}
+
+// The preview reads its label back as the print job will, so the panel can
+// refuse a code before the click: here a dense code whose dots on 50 x 30 mm
+// no reader decodes, and the same code on the label large enough for it.
+TEST(LabelPreview, SaysWhenTheLabelsCodeWouldNotReadBack) {
+  const std::string link = testing::link_of_length(900);
+  const auto qr = render_qr(link, QrBackground::Solid);
+  ASSERT_TRUE(qr);
+  CountingUploader uploader;
+  const struct {
+    LabelPreset preset;
+    bool refused;
+  } cases[] = {{LabelPreset::Mm50x30, true}, {LabelPreset::Mm50x70, false}};
+  for (const auto& c : cases) {
+    LabelPreview preview;
+    preview.update(link, QrBackground::Solid, &*qr, c.preset, "Ada", "Lee", "(503) 555-0199", uploader);
+    ASSERT_TRUE(preview.plan());
+    EXPECT_TRUE(preview.plan()->qr_check.printable()) << display_text(c.preset);  // the density check lets it through
+    EXPECT_EQ(preview.unreadable(), c.refused ? readback_refusal(ReadbackSubject::Label, RefusedAction::Printed) : "")
+        << display_text(c.preset);
+  }
 }
 
 TEST(LabelPreview, ComposesOnlyWhenAnInputChanges) {

@@ -226,17 +226,24 @@ void draw_print_panel(PrintState& state, LabelSettings& settings, const QrState&
   // A code too dense for the label would not scan: no print, and the reason
   // beside the button and in its tooltip. The preview's plan has the verdict.
   const QrPrintCheck check = preview.plan() ? preview.plan()->qr_check : QrPrintCheck{};
-  const bool can_print = qr_ready && !is_busy && !state.selected.empty() && check.printable();
+  // A code that does not read back from the label's dots is refused as well.
+  std::string refusal;
+  if (!check.printable())
+    refusal = check.message;
+  else if (preview.present())
+    refusal = preview.unreadable();
+  const bool printable = refusal.empty();
+  const bool can_print = qr_ready && !is_busy && !state.selected.empty() && printable;
   const bool clicked = ui::button("Print to Niimbot M2", can_print, kPrintButtonMin) || (print_key && can_print);
-  ui::hint_tooltip(check.printable() ? "Ctrl+P" : check.message.c_str());
+  ui::hint_tooltip(printable ? "Ctrl+P" : refusal.c_str());
   if (clicked) {
     if (std::optional<QrImage> colour = qr.color_image())
       state.start_print(*colour, settings.preset, std::string(first), std::string(last), std::string(phone),
                         request_repaint);
   } else if (!qr_ready) {
     ui::label("Generate a QR code before printing.");
-  } else if (!check.printable()) {
-    ui::colored_label(ui::kRed, check.message);
+  } else if (!printable) {
+    ui::colored_label(ui::kRed, refusal);
   }
   if (!scan_outcome) {
     status_line(state.status);
