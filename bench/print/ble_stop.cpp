@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     auto qr = tovira::render_qr("mailto:parent@example.com", tovira::QrBackground::Solid);
     if (!qr) return 1;
     state->selected = std::string("ble:") + argv[3];
-    state->start_print(*qr, tovira::LabelPreset::Mm50x30, "Ada", "Lovelace", [] {});
+    state->start_print(*qr, tovira::LabelPreset::Mm50x30, "Ada", "Lovelace", "", [] {});
   } else {
     state->start_scan([] {});
   }

@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
   std::vector<double> overheads;
   for (int job = 1; job <= jobs; ++job) {
     const auto start = std::chrono::steady_clock::now();
-    auto printed = tovira::print_label(address, *qr, 3, tovira::LabelPreset::Mm50x30, "Ada", "Lovelace", clock);
+    auto printed = tovira::print_label(address, *qr, 3, tovira::LabelPreset::Mm50x30, "Ada", "Lovelace", "", clock);
     const Ms wall = std::chrono::steady_clock::now() - start;
     if (!printed) {
       std::fprintf(stderr, "job %d failed: %s\n", job, printed.error().c_str());

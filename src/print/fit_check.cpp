@@ -61,19 +61,6 @@ bool FitCheck::leaves_phone_out(LabelPreset preset) const {
 
 std::string label_size_text(LabelPreset preset) { return std::string(size_text(preset)); }
 
-FitCheck check_fit(std::string_view payload, std::string_view first, std::string_view last) {
-  return check_fit(payload, first, last, {}, fonts::system_font_finder());
-}
-
-FitCheck check_fit(std::string_view payload, std::string_view first, std::string_view last,
-                   const fonts::FontFinder& finder) {
-  return check_fit(payload, first, last, {}, finder);
-}
-
-FitCheck check_fit(std::string_view payload, std::string_view first, std::string_view last, std::string_view phone) {
-  return check_fit(payload, first, last, phone, fonts::system_font_finder());
-}
-
 FitCheck check_fit(std::string_view payload, std::string_view first, std::string_view last, std::string_view phone,
                    const fonts::FontFinder& finder) {
   FitCheck check;

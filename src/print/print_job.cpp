@@ -30,17 +30,6 @@ std::expected<void, std::string> print_label(std::string_view address, const QrI
 }
 
 std::expected<void, std::string> print_label(std::string_view address, const QrImage& qr, std::uint8_t density,
-                                             LabelPreset preset, std::string_view first, std::string_view last) {
-  return print_label(address, qr, density, preset, first, last, {}, labelprinter::steady_clock());
-}
-
-std::expected<void, std::string> print_label(std::string_view address, const QrImage& qr, std::uint8_t density,
-                                             LabelPreset preset, std::string_view first, std::string_view last,
-                                             labelprinter::Clock& clock, const JobControl& job) {
-  return print_label(address, qr, density, preset, first, last, {}, clock, job);
-}
-
-std::expected<void, std::string> print_label(std::string_view address, const QrImage& qr, std::uint8_t density,
                                              LabelPreset preset, std::string_view first, std::string_view last,
                                              std::string_view phone, labelprinter::Clock& clock,
                                              const JobControl& job) {

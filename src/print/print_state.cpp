@@ -157,11 +157,6 @@ void PrintState::start_scan(std::function<void()> request_repaint) {
 }
 
 void PrintState::start_print(const QrImage& qr, LabelPreset preset, std::string first, std::string last,
-                             std::function<void()> request_repaint) {
-  start_print(qr, preset, std::move(first), std::move(last), std::string(), std::move(request_repaint));
-}
-
-void PrintState::start_print(const QrImage& qr, LabelPreset preset, std::string first, std::string last,
                              std::string phone, std::function<void()> request_repaint) {
   last_worker = Worker::Print;
   // The panel disables its button for such codes; this stops every other way in.

@@ -71,7 +71,7 @@ TEST(PrintJobBle, BothBluetoothAddressFormsPrintTheLabel) {
   for (std::size_t job = 1; job <= 2; ++job) {
     SCOPED_TRACE(addresses[job - 1]);
     ble_test::ScaledClock clock;
-    auto printed = print_label(addresses[job - 1], *qr, 3, LabelPreset::Mm25x25QrOnly, "Ada", "Lovelace", clock);
+    auto printed = print_label(addresses[job - 1], *qr, 3, LabelPreset::Mm25x25QrOnly, "Ada", "Lovelace", "", clock);
     ASSERT_TRUE(printed) << printed.error();
 
     ASSERT_TRUE(fake->wait_until([&](FakeBluez& f) { return f.pages().size() >= job; }));
@@ -95,7 +95,7 @@ TEST(PrintJobBle, AnAddressWithoutTheUsbColonIsABluetoothIdentifier) {
   ble_test::ScaledClock clock;
   const auto qr = render_qr(kUri, QrBackground::Solid);
   ASSERT_TRUE(qr);
-  auto printed = print_label("usb", *qr, 3, LabelPreset::Mm50x30, "", "", clock);
+  auto printed = print_label("usb", *qr, 3, LabelPreset::Mm50x30, "", "", "", clock);
   ASSERT_FALSE(printed);
   EXPECT_EQ(printed.error(), "Could not connect over BLE: transport error: bluetooth device not found: usb");
   for (const auto& call : fake->calls()) EXPECT_FALSE(call.starts_with("Connect")) << call;
@@ -122,7 +122,7 @@ TEST(PrintJobBle, CancelInTheWindowEndsTheJobOnThePrinter) {
     state.selected = "ble:";
     state.selected += kPrinterPath;  // (a concatenated temporary trips GCC 12's bounds warning)
     state.copies = 5;
-    state.start_print(*qr, LabelPreset::Mm25x25QrOnly, "Ada", "Lovelace", [] {});
+    state.start_print(*qr, LabelPreset::Mm25x25QrOnly, "Ada", "Lovelace", "", [] {});
     if (c.after_first_copy) {
       ASSERT_TRUE(fake->wait_until([](FakeBluez& f) { return !f.pages().empty(); }, std::chrono::seconds(20)));
     } else {

@@ -126,7 +126,7 @@ TEST_F(PrintJobSim, ALabelWhoseCodeDoesNotReadBackIsNotPrinted) {
   FastClock clock;
   for (const LabelPreset preset : {LabelPreset::Mm50x30, LabelPreset::Mm50x70}) {
     SCOPED_TRACE(size_text(preset));
-    auto refused = print_label("usb:" + *port, testing::with_band_wiped(qr_), 3, preset, "Ada", "Lovelace", clock);
+    auto refused = print_label("usb:" + *port, testing::with_band_wiped(qr_), 3, preset, "Ada", "Lovelace", "", clock);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(),
               "This label's QR code did not read back as its link, so it was not printed; choose a larger label or "
@@ -134,7 +134,7 @@ TEST_F(PrintJobSim, ALabelWhoseCodeDoesNotReadBackIsNotPrinted) {
   }
   EXPECT_FALSE(std::filesystem::exists(out_ / "page-1.png"));
 
-  auto printed = print_label("usb:" + *port, qr_, 3, LabelPreset::Mm50x30, "Ada", "Lovelace", clock);
+  auto printed = print_label("usb:" + *port, qr_, 3, LabelPreset::Mm50x30, "Ada", "Lovelace", "", clock);
   ASSERT_TRUE(printed) << printed.error();
   EXPECT_EQ(sim.read_line(), "page 1 568x354 " + (out_ / "page-1.png").string());
   EXPECT_EQ(sim.terminate(), 0);
@@ -167,7 +167,7 @@ TEST_F(PrintJobSim, FaultyLinksEndTheJobWithItsMessage) {
     const int threads_before = thread_count();
 
     FastClock clock;
-    auto printed = print_label("usb:" + *port, qr_, 3, LabelPreset::Mm50x30, "Ada", "Lovelace", clock);
+    auto printed = print_label("usb:" + *port, qr_, 3, LabelPreset::Mm50x30, "Ada", "Lovelace", "", clock);
     EXPECT_EQ(thread_count_settled(threads_before), threads_before);
     if (c.expected.empty()) {
       EXPECT_TRUE(printed) << printed.error();
@@ -218,7 +218,7 @@ TEST_F(PrintJobSim, CopiesAreOnePageCountedOutByThePrinter) {
       counts.push_back(printed);
       if (c.stop_at && printed >= *c.stop_at) stop.request_stop();
     }};
-    auto printed = print_label("usb:" + *port, qr_, 3, LabelPreset::Mm50x30, "Ada", "Lovelace", clock, job);
+    auto printed = print_label("usb:" + *port, qr_, 3, LabelPreset::Mm50x30, "Ada", "Lovelace", "", clock, job);
     EXPECT_EQ(thread_count_settled(threads_before), threads_before);
     if (c.expected.empty()) {
       EXPECT_TRUE(printed) << printed.error();
@@ -256,7 +256,7 @@ TEST_F(PrintJobSim, CancelInTheWindowEndsTheJobOnThePrinter) {
     PrintState state(PrintSeams{.memory_dir = memory, .discovery = {}, .print = default_print_seams().print});
     state.selected = "usb:" + *port;
     state.copies = 5;
-    state.start_print(qr_, LabelPreset::Mm50x30, "Ada", "Lovelace", [] {});
+    state.start_print(qr_, LabelPreset::Mm50x30, "Ada", "Lovelace", "", [] {});
     if (c.after_page_end) {
       EXPECT_EQ(sim.read_line(), "page 1 568x354 -");
     } else {
@@ -287,7 +287,7 @@ TEST_F(PrintJobSim, AStallBetweenCopiesSaysWhereItStoppedAndEndsTheJob) {
   auto port = sim.read_line();
   ASSERT_TRUE(port);
   FastClock clock(20);
-  auto printed = print_label("usb:" + *port, qr_, 3, LabelPreset::Mm50x30, "Ada", "Lovelace", clock,
+  auto printed = print_label("usb:" + *port, qr_, 3, LabelPreset::Mm50x30, "Ada", "Lovelace", "", clock,
                              JobControl{.copies = 3, .stop = {}, .on_pages = {}});
   ASSERT_FALSE(printed);
   EXPECT_EQ(printed.error(),

@@ -53,7 +53,7 @@ TEST(PrintJob, AddressNamesTheTransport) {
 }
 
 TEST(PrintJob, APortThatCannotBeOpenedEndsWithTheUsbMessage) {
-  auto printed = print_label("usb:/dev/tovira-no-such-port", sample_qr(), 3, LabelPreset::Mm50x30, "Ada", "L");
+  auto printed = print_label("usb:/dev/tovira-no-such-port", sample_qr(), 3, LabelPreset::Mm50x30, "Ada", "L", "");
   ASSERT_FALSE(printed);
   EXPECT_TRUE(printed.error().starts_with("Could not open USB port: transport error: ")) << printed.error();
 }
@@ -98,7 +98,7 @@ TEST(PrintJob, AStoppedJobStartsNoFurtherStep) {
   EXPECT_TRUE(transport.mock->writes.empty());
 
   // print_label looks before it opens the transport, too.
-  auto labelled = print_label("usb:/dev/tovira-no-such-port", sample_qr(), 3, LabelPreset::Mm50x30, "Ada", "L", clock,
+  auto labelled = print_label("usb:/dev/tovira-no-such-port", sample_qr(), 3, LabelPreset::Mm50x30, "Ada", "L", "", clock,
                               {.stop = stop.get_token(), .on_pages = {}});
   ASSERT_FALSE(labelled);
   EXPECT_EQ(labelled.error(), "Print cancelled.");

@@ -327,7 +327,7 @@ TEST_F(PrintStateTest, CopiesReachTheJobAndTheStatusFollowsThePrintersCount) {
     }));
     state.selected = "usb:COM3";
     state.copies = c.copies;
-    state.start_print(QrImage{}, LabelPreset::Mm50x30, "", "", {});
+    state.start_print(QrImage{}, LabelPreset::Mm50x30, "", "", "", {});
     std::vector<std::string> lines;
     run_frames_until_closed(state, [&] { lines.push_back(state.status.line()); });
     EXPECT_EQ(sent, c.sent);
@@ -354,7 +354,7 @@ TEST_F(PrintStateTest, PrintWorkerOutcomes) {
     SCOPED_TRACE(c.name);
     PrintState state(seams({}, c.print));
     state.selected = "usb:COM3";
-    state.start_print(QrImage{}, LabelPreset::Mm50x30, "", "", {});
+    state.start_print(QrImage{}, LabelPreset::Mm50x30, "", "", "", {});
     run_frames_until_closed(state);
     EXPECT_EQ(state.status, c.final_status);
     EXPECT_EQ(memory(), "<missing>");
@@ -385,7 +385,7 @@ TEST_F(PrintStateTest, TooDenseCodesNeverReachThePrinter) {
       return std::expected<void, std::string>();
     }));
     state.selected = "usb:COM3";
-    state.start_print(version40, c.preset, "Ada", "Lovelace", {});
+    state.start_print(version40, c.preset, "Ada", "Lovelace", "", {});
     run_frames_until_closed(state);
     EXPECT_EQ(state.status, c.final_status);
     EXPECT_EQ(jobs, c.jobs);
@@ -600,7 +600,7 @@ TEST_F(PrintStateTest, DroppingTheStateStopsAndJoinsARunningPrint) {
   {
     PrintState state(seams({}, job.function()));
     state.selected = "usb:COM3";
-    state.start_print(QrImage{}, LabelPreset::Mm50x30, "", "", [&] {
+    state.start_print(QrImage{}, LabelPreset::Mm50x30, "", "", "", [&] {
       if (dropped) ++repaints_after_drop;
     });
     while (!job.started) std::this_thread::sleep_for(1ms);
@@ -621,7 +621,7 @@ TEST_F(PrintStateTest, ACancelledWorkerSaysSoWhenItHasStopped) {
                          }),
                          job.function()));
   state.selected = "usb:COM3";
-  state.start_print(QrImage{}, LabelPreset::Mm50x30, "", "", {});
+  state.start_print(QrImage{}, LabelPreset::Mm50x30, "", "", "", {});
   while (!job.started) std::this_thread::sleep_for(1ms);
   state.cancel();
   EXPECT_TRUE(state.busy());  // until the worker reports
@@ -638,7 +638,7 @@ TEST_F(PrintStateTest, ACancelledWorkerSaysSoWhenItHasStopped) {
       "waiting for printer response";
   PrintState other(seams({}, unacknowledged.function()));
   other.selected = "usb:COM3";
-  other.start_print(QrImage{}, LabelPreset::Mm50x30, "", "", {});
+  other.start_print(QrImage{}, LabelPreset::Mm50x30, "", "", "", {});
   while (!unacknowledged.started) std::this_thread::sleep_for(1ms);
   other.cancel();
   run_frames_until_closed(other);

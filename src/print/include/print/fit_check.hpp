@@ -63,13 +63,8 @@ struct FitCheck {
 // rendering it, then check_qr_sticker for the sticker. The name and the
 // phone are shaped once and planned on every preset (plan_m2_label), as the
 // label would set them. An empty phone asks for none.
-FitCheck check_fit(std::string_view payload, std::string_view first, std::string_view last, std::string_view phone);
-FitCheck check_fit(std::string_view payload, std::string_view first, std::string_view last, std::string_view phone,
-                   const fonts::FontFinder& finder);
-// Without a phone line.
-FitCheck check_fit(std::string_view payload, std::string_view first, std::string_view last);
 FitCheck check_fit(std::string_view payload, std::string_view first, std::string_view last,
-                   const fonts::FontFinder& finder);
+                   std::string_view phone = {}, const fonts::FontFinder& finder = fonts::system_font_finder());
 
 // "50 × 30 mm": the preset's size without any note.
 std::string label_size_text(LabelPreset preset);

@@ -28,10 +28,6 @@ namespace tovira {
                                                            std::uint8_t density, LabelPreset preset,
                                                            std::string_view first, std::string_view last,
                                                            std::string_view phone);
-// Without a phone line.
-[[nodiscard]] std::expected<void, std::string> print_label(std::string_view address, const QrImage& qr,
-                                                           std::uint8_t density, LabelPreset preset,
-                                                           std::string_view first, std::string_view last);
 
 // The most labels one job prints, as on the command line.
 using labelprinter::kMaxCopies;
@@ -57,11 +53,6 @@ struct JobControl {
                                                            std::string_view first, std::string_view last,
                                                            std::string_view phone, labelprinter::Clock& clock,
                                                            const JobControl& job = {});
-// Without a phone line.
-[[nodiscard]] std::expected<void, std::string> print_label(std::string_view address, const QrImage& qr,
-                                                           std::uint8_t density, LabelPreset preset,
-                                                           std::string_view first, std::string_view last,
-                                                           labelprinter::Clock& clock, const JobControl& job = {});
 
 // Addresses are read as the driver reads them, the same as the labelprinter
 // tool: "usb:COM5" is serial port "COM5", "auto" the only serial port, "ble:X"

@@ -153,9 +153,6 @@ struct PrintState {
   // status becomes Failed with the check's refusal.
   void start_print(const QrImage& qr, LabelPreset preset, std::string first, std::string last, std::string phone,
                    std::function<void()> request_repaint);
-  // The same without a phone line.
-  void start_print(const QrImage& qr, LabelPreset preset, std::string first, std::string last,
-                   std::function<void()> request_repaint);
 
   // Asks the running worker to stop. A print ends where it is (its waits end
   // at once), closes the printer's job with print end if a page was under
