@@ -8,19 +8,13 @@
 #include <string>
 #include <system_error>
 
+#include "text/ascii.hpp"
 #include "text/white_space.hpp"
 
 namespace tovira {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
-}
 
 // The parts of a syntactically valid decimal number, used to tell an
 // overflow from an underflow when the value leaves double range.
@@ -74,9 +68,9 @@ std::optional<double> parse_number(std::string_view text) {
     body.remove_prefix(1);
   }
   const double sign = negative ? -1.0 : 1.0;
-  if (equals_ignoring_ascii_case(body, "inf") || equals_ignoring_ascii_case(body, "infinity"))
+  if (equals_ignoring_case(body, "inf") || equals_ignoring_case(body, "infinity"))
     return sign * std::numeric_limits<double>::infinity();
-  if (equals_ignoring_ascii_case(body, "nan")) return std::copysign(std::numeric_limits<double>::quiet_NaN(), sign);
+  if (equals_ignoring_case(body, "nan")) return std::copysign(std::numeric_limits<double>::quiet_NaN(), sign);
 
   const std::optional<Decimal> decimal = scan_decimal(body);
   if (!decimal) return std::nullopt;

@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "text/ascii_case.hpp"
+#include "text/ascii.hpp"
 #include "text/utf8.hpp"
 #include "text/white_space.hpp"
 

@@ -1,6 +1,6 @@
 #include "mailto/finder_view.hpp"
 
-#include "text/ascii_case.hpp"
+#include "text/ascii.hpp"
 #include "text/lines.hpp"
 #include "text/utf8.hpp"
 
@@ -10,13 +10,6 @@ namespace {
 constexpr std::string_view kScheme = "mailto:";
 constexpr std::string_view kNotMailto = "This link is not a mailto: link.";
 constexpr std::string_view kBrokenEscape = "This link holds a broken percent escape.";
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 // Malformed UTF-8 is shown, never passed on: a bad byte becomes U+FFFD.
 std::string well_formed(std::string_view bytes) {
@@ -43,10 +36,10 @@ std::expected<std::string, std::string> percent_decode(std::string_view text) {
       continue;
     }
     if (i + 2 >= text.size()) return std::unexpected(std::string(kBrokenEscape));
-    const int high = hex_value(text[i + 1]);
-    const int low = hex_value(text[i + 2]);
-    if (high < 0 || low < 0) return std::unexpected(std::string(kBrokenEscape));
-    bytes += static_cast<char>(high * 16 + low);
+    const std::optional<unsigned> high = hex_digit_value(text[i + 1]);
+    const std::optional<unsigned> low = hex_digit_value(text[i + 2]);
+    if (!high || !low) return std::unexpected(std::string(kBrokenEscape));
+    bytes += static_cast<char>(*high * 16 + *low);
     i += 2;
   }
   return bytes;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "text/ascii.hpp"
 #include "text/utf8.hpp"
 #include "text/white_space.hpp"
 
@@ -35,13 +36,6 @@ void append_scalar(std::string& out, std::string_view bytes, char32_t c, bool at
   }
   if (needs_byte_escape(c) || (at_edge && is_white_space(c))) return append_bytes_escaped(out, bytes);
   out += bytes;
-}
-
-std::optional<unsigned> hex_value(char c) {
-  if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
-  if (c >= 'A' && c <= 'F') return static_cast<unsigned>(c - 'A' + 10);
-  if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
-  return std::nullopt;
 }
 
 }  // namespace
@@ -90,8 +84,8 @@ std::optional<std::string> unescape(std::string_view text) {
       case 's': value += ' '; break;
       case 'x': {
         if (text.size() - at < 3) return std::nullopt;
-        const auto high = hex_value(text[at + 1]);
-        const auto low = hex_value(text[at + 2]);
+        const auto high = hex_digit_value(text[at + 1]);
+        const auto low = hex_digit_value(text[at + 2]);
         if (!high || !low) return std::nullopt;
         value += static_cast<char>((*high << 4) | *low);
         at += 2;

@@ -1,4 +1,4 @@
-#include "text/ascii_case.hpp"
+#include "text/ascii.hpp"
 
 namespace tovira {
 
@@ -13,6 +13,10 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view lower_wor
   for (std::size_t i = 0; i < lower_word.size(); ++i)
     if (ascii_lower(text[i]) != lower_word[i]) return false;
   return true;
+}
+
+bool equals_ignoring_case(std::string_view text, std::string_view lower_word) noexcept {
+  return text.size() == lower_word.size() && starts_with_ignoring_case(text, lower_word);
 }
 
 }  // namespace tovira
